@@ -1,18 +1,29 @@
 // Plitkon: a falling-block puzzle with a music player around it.
 
 #include <QApplication>
-#include <QLabel>
+#include <QIcon>
+
+#include "game_window/MainUnit.h"
+#include "shell/ProgramRestart.h"
+#include "shell/Settings.h"
+#include "shell/SystemInfo.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Plitkon"));
   QApplication::setOrganizationName(QStringLiteral("JOV"));
   QApplication::setApplicationVersion(QStringLiteral(PLITKON_VERSION));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/plitkon.png")));
+  QGuiApplication::setDesktopFileName(QStringLiteral("plitkon"));
 
-  QLabel window(QStringLiteral("Plitkon ") + QStringLiteral(PLITKON_VERSION));
-  window.setWindowTitle(QStringLiteral("Plitkon"));
-  window.setMinimumSize(320, 120);
-  window.setAlignment(Qt::AlignCenter);
-  window.show();
-  return QApplication::exec();
+  GatherSystemInformation();
+  int result = 0;
+  {
+    plitkon::TMainForm window;
+    window.show();
+    result = QApplication::exec();
+  }
+  CloseSettingsStore();
+  StartRestartedCopy();
+  return result;
 }

@@ -1,0 +1,362 @@
+#include "game_window/MainUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "game_window/QtGameTimers.h"
+#include "game_window/ResourceGameSounds.h"
+#include "game_window/ScoresUnit.h"
+#include "game_window/WellImage.h"
+#include "shell/ModalBracket.h"
+#include "shell/Settings.h"
+#include "shell/SystemInfo.h"
+
+namespace plitkon {
+
+namespace {
+
+GameKey GameKeyOf(const QKeyEvent& event) {
+  // The pause letters also on a Russian layout, where the same keys give П, Р and З.
+  const QString text = event.text().toLower();
+  if (text == QStringLiteral("п")) return GameKey::G;
+  if (text == QStringLiteral("р")) return GameKey::H;
+  if (text == QStringLiteral("з")) return GameKey::P;
+  switch (event.key()) {
+    case Qt::Key_Space: return GameKey::Space;
+    case Qt::Key_Left: return GameKey::Left;
+    case Qt::Key_Right: return GameKey::Right;
+    case Qt::Key_Up: return GameKey::Up;
+    case Qt::Key_Down: return GameKey::Down;
+    case Qt::Key_G: return GameKey::G;
+    case Qt::Key_H: return GameKey::H;
+    case Qt::Key_P: return GameKey::P;
+    case Qt::Key_F1: return GameKey::F1;
+    case Qt::Key_F2: return GameKey::F2;
+    case Qt::Key_F3: return GameKey::F3;
+    case Qt::Key_F5: return GameKey::F5;
+    case Qt::Key_F6: return GameKey::F6;
+    default: return GameKey::Other;
+  }
+}
+
+QLabel* ValueBox(QWidget* parent) {
+  auto* box = new QLabel(parent);
+  box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont bold = box->font();
+  bold.setBold(true);
+  box->setFont(bold);
+  box->setFixedSize(52, 19);
+  return box;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent),
+      random_(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch())) {
+  setObjectName(QStringLiteral("JOVPlitkonApp"));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setAcceptDrops(true);
+  standardMode_ = Startup().StartStandard;
+  setFocusPolicy(Qt::StrongFocus);
+  SetCaption({});
+
+  const int width = ReadIntegerInRange(QStringLiteral("FieldWidth"), MinWidth, MinWidth, MaxWidth);
+  const int height = ReadIntegerInRange(QStringLiteral("FieldHeight"), MinHeight, MinHeight, MaxHeight);
+  sounds_ = std::make_unique<ResourceGameSounds>();
+  timers_ = new QtGameTimers(this);
+  GameView& view = *this;
+  game_ = std::make_unique<Game>(width, height, view, *sounds_, *timers_, random_);
+  pictures_.Load();
+  renderer_ = std::make_unique<WellRenderer>(pictures_);
+
+  BuildPanels();
+  BuildMenus();
+  WireGame();
+  LoadSettings();
+  game_->NewGame();
+}
+
+TMainForm::~TMainForm() {
+  timers_->StopTimer(GameTimer::Falling);
+  timers_->StopTimer(GameTimer::Sphere);
+  if (SettingsWritable()) SaveSettings();
+}
+
+void TMainForm::BuildPanels() {
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+
+  panel1_ = new QFrame(central);
+  panel1_->setObjectName(QStringLiteral("Panel1"));
+  panel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel1_->setLineWidth(1);
+  auto* wellLayout = new QVBoxLayout(panel1_);
+  wellLayout->setContentsMargins(0, 0, 0, 0);
+  image1_ = new WellImage(true, panel1_);
+  image1_->setObjectName(QStringLiteral("Image1"));
+  wellLayout->addWidget(image1_);
+  row->addWidget(panel1_, 1);
+
+  panel2_ = new QWidget(central);
+  panel2_->setObjectName(QStringLiteral("Panel2"));
+  panel2_->setFixedWidth(121);
+  QFont small = panel2_->font();
+  small.setPointSize(8);
+  panel2_->setFont(small);
+  auto* side = new QVBoxLayout(panel2_);
+  side->setContentsMargins(4, 2, 2, 2);
+  side->setSpacing(2);
+  side->addWidget(new QLabel(QStringLiteral("Следующая"), panel2_));
+  auto* panel3 = new QFrame(panel2_);
+  panel3->setObjectName(QStringLiteral("Panel3"));
+  panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel3->setLineWidth(1);
+  panel3->setFixedSize(113, 113);
+  image2_ = new WellImage(false, panel3);
+  image2_->setObjectName(QStringLiteral("Image2"));
+  image2_->setGeometry(1, 1, PreviewSize, PreviewSize);
+  side->addWidget(panel3);
+
+  auto* boxes = new QGridLayout;
+  boxes->setSpacing(2);
+  staticText2_ = ValueBox(panel2_);
+  staticText1_ = ValueBox(panel2_);
+  staticText3_ = ValueBox(panel2_);
+  staticText1_->setObjectName(QStringLiteral("StaticText1"));
+  staticText2_->setObjectName(QStringLiteral("StaticText2"));
+  staticText3_->setObjectName(QStringLiteral("StaticText3"));
+  boxes->addWidget(new QLabel(QStringLiteral("Уровень:"), panel2_), 0, 0);
+  boxes->addWidget(staticText2_, 0, 1);
+  boxes->addWidget(new QLabel(QStringLiteral("Результат:"), panel2_), 1, 0);
+  boxes->addWidget(staticText1_, 1, 1);
+  boxes->addWidget(new QLabel(QStringLiteral("Линий:"), panel2_), 2, 0);
+  boxes->addWidget(staticText3_, 2, 1);
+  side->addLayout(boxes);
+
+  progressBar1_ = new QProgressBar(panel2_);
+  progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
+  progressBar1_->setRange(0, FullLife);
+  progressBar1_->setTextVisible(false);
+  progressBar1_->setFixedHeight(10);
+  progressBar1_->setToolTip(QStringLiteral("Жизнь"));
+  side->addWidget(progressBar1_);
+
+  // The nine buttons: three rows of three, as on the original panel.
+  const struct { const char* glyph; const char* hint; } buttons[] = {
+      {"◀", "Влево"}, {"▼", "Быстрее вниз"}, {"▶", "Вправо"},
+      {"↺", "Повернуть"}, {"⤓", "Сбросить"}, {"❚❚", "Пауза"},
+      {"♫", "Показать список звуковых файлов"}, {"Н", "Новая игра"},
+      {"П", "Новая игра (профи)"}};
+  auto* grid = new QGridLayout;
+  grid->setSpacing(2);
+  for (int i = 0; i < 9; ++i) {
+    auto* b = new QToolButton(panel2_);
+    b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
+    b->setText(QString::fromUtf8(buttons[i].glyph));
+    b->setToolTip(QString::fromUtf8(buttons[i].hint));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(34, 24);
+    speedButtons_.push_back(b);
+    grid->addWidget(b, i / 3, i % 3);
+  }
+  side->addLayout(grid);
+  side->addStretch(1);
+  row->addWidget(panel2_);
+  setCentralWidget(central);
+}
+
+void TMainForm::WireGame() {
+  timers_->OnTick(GameTimer::Falling, [this] { game_->FallingTick(); });
+  timers_->OnTick(GameTimer::Shift, [this] { game_->ShiftTick(); });
+  timers_->OnTick(GameTimer::Sphere, [this] { game_->SphereTick(); });
+  timers_->OnTick(GameTimer::End, [this] { game_->EndTick(); });
+
+  connect(speedButtons_[0], &QToolButton::pressed, this, [this] { game_->ShiftButtonDown(-1); });
+  connect(speedButtons_[2], &QToolButton::pressed, this, [this] { game_->ShiftButtonDown(1); });
+  for (int i : {0, 2})
+    connect(speedButtons_[i], &QToolButton::released, this, [this] { game_->ShiftButtonUp(); });
+  connect(speedButtons_[1], &QToolButton::pressed, this, [this] { game_->FastButtonDown(); });
+  connect(speedButtons_[1], &QToolButton::released, this, [this] { game_->FastButtonUp(); });
+  connect(speedButtons_[3], &QToolButton::clicked, this, [this] { game_->RotateButton(); });
+  connect(speedButtons_[4], &QToolButton::clicked, this, [this] { game_->DropButton(); });
+  connect(speedButtons_[5], &QToolButton::clicked, this, [this] { game_->PauseCommand(); });
+  connect(speedButtons_[6], &QToolButton::clicked, this, [this] { TogglePlaylist(); });
+  connect(speedButtons_[7], &QToolButton::clicked, this, [this] { game_->NewGame(); });
+  connect(speedButtons_[8], &QToolButton::clicked, this, [this] { game_->NewGamePro(); });
+
+  connect(image1_, &WellImage::leftPressed, this, [this](QPoint at) { dragOrigin_ = at; });
+  connect(image1_, &WellImage::dragged, this, [this](QPoint at) {
+    const QRect screen = this->screen()->geometry();
+    const QSize outer = frameGeometry().size();
+    QPoint to = pos() + at - dragOrigin_;
+    to.setX(std::clamp(to.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - outer.width())));
+    to.setY(std::clamp(to.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - outer.height())));
+    move(to);
+  });
+  connect(image1_, &WellImage::doubleClicked, this, [this] { SetView(view_ + 1); });
+  connect(image1_, &QWidget::customContextMenuRequested, this,
+          [this](QPoint at) { popupMenu1_->popup(image1_->mapToGlobal(at)); });
+  connect(image2_, &QWidget::customContextMenuRequested, this,
+          [this](QPoint at) { popupMenu2_->popup(image2_->mapToGlobal(at)); });
+}
+
+QAction* TMainForm::Item(const QString& name) const {
+  const auto it = items_.find(name);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+const QImage& TMainForm::ShownWellPicture() const { return image1_->Picture(); }
+
+QSize TMainForm::WellAreaSize() const { return image1_->size(); }
+
+void TMainForm::SetCaption(const QString& caption) {
+  const QString text = caption.isEmpty() ? QStringLiteral("Plitkon")
+                                         : QStringLiteral("Plitkon - ") + caption;
+  setWindowTitle(text);
+}
+
+void TMainForm::ShowWindows() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+WellLook TMainForm::Look() const {
+  WellLook look;
+  look.scheme = Item(QStringLiteral("MIColorScheme1"))->isChecked() ? 1 : 2;
+  look.grid = Item(QStringLiteral("MIGrid"))->isChecked();
+  look.background = !Item(QStringLiteral("MINoPicture"))->isChecked();
+  look.copyBackgroundToPreview = Item(QStringLiteral("MICopyPicture"))->isChecked();
+  look.showNext = Item(QStringLiteral("MIShowNext"))->isChecked();
+  look.difficulty = Item(QStringLiteral("MIDifficultly"))->isChecked();
+  return look;
+}
+
+// --- What the game asks of its window.
+
+void TMainForm::DrawWell() {
+  renderer_->RenderWell(game_->State(), Look(), backgrounds_.Picture(), wellPicture_);
+  image1_->SetPicture(wellPicture_);
+}
+
+void TMainForm::DrawNext() {
+  renderer_->RenderNext(game_->State(), Look(), backgrounds_.Picture(), previewPicture_);
+  image2_->SetPicture(previewPicture_);
+}
+
+void TMainForm::DrawPausePicture() {
+  QImage shown = image1_->Picture();
+  if (shown.isNull()) return;
+  renderer_->DrawPauseSign(shown);
+  image1_->SetPicture(shown);
+}
+
+void TMainForm::ShowScore(int score) { staticText1_->setText(QLocale().toString(score)); }
+
+void TMainForm::ShowLevel(int level) {
+  staticText2_->setText(level > TopLevel ? QStringLiteral("Профи") : QString::number(level));
+}
+
+void TMainForm::ShowLines(int lines) { staticText3_->setText(QLocale().toString(lines)); }
+
+void TMainForm::ShowLife(int life) { progressBar1_->setValue(std::clamp(life, 0, FullLife)); }
+
+void TMainForm::SetLifeVisible(bool visible) { progressBar1_->setVisible(visible); }
+
+void TMainForm::SetPauseCaption(bool paused) {
+  Item(QStringLiteral("MIStop"))->setText(paused ? QStringLiteral("Продолжить")
+                                                 : QStringLiteral("Остановить"));
+}
+
+void TMainForm::LevelRaised() {
+  if (Item(QStringLiteral("MIAccidentalPicture"))->isChecked()) {
+    PickRandomBackground();
+    DrawNext();
+  }
+}
+
+void TMainForm::ShowHighScores(bool afterGame) { ShowHighScoresDialog(afterGame); }
+
+void TMainForm::TogglePlaylist() {
+  emit playlistToggleRequested();
+  activateWindow();
+}
+
+bool TMainForm::FallingHeld() const {
+  // In the own-window mode the window has a task-bar entry of its own, and a game left
+  // there minimised stands still.
+  return isMinimized() && !standardMode_;
+}
+
+// --- Keyboard, activation, closing.
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+  game_->KeyDown(GameKeyOf(*event), menuBar()->isHidden());
+  event->accept();
+}
+
+void TMainForm::keyReleaseEvent(QKeyEvent* event) {
+  // X11 repeats a held key as release-press pairs; only the real release counts, as the
+  // shift timer does the repeating.
+  if (!event->isAutoRepeat()) game_->KeyUp(GameKeyOf(*event));
+  event->accept();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) {
+    const bool active = isActiveWindow();
+    if (active != wasActive_) {
+      wasActive_ = active;
+      if (active) game_->Activated();
+      else game_->Deactivated();
+    }
+  }
+  QMainWindow::changeEvent(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // An animation is still on the stack below this event: close once it has returned.
+  if (game_->Busy()) {
+    event->ignore();
+    QTimer::singleShot(20, this, &QWidget::close);
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void TMainForm::ShowHighScoresDialog(bool afterGame) {
+  (void)afterGame;  // the end sound has played already; the table is the same either way
+  const GameState& state = game_->State();
+  BeginModalDialog();
+  TScoresForm dialog(scores_, state.score, state.gameOver, lastPlayerName_, this);
+  dialog.exec();
+  EndModalDialog();
+  if (dialog.Added()) {
+    lastPlayerName_ = dialog.PlayerName();
+    game_->ScoreRecorded();
+    DrawWell();  // the end picture goes with the recorded game
+  }
+}
+
+}  // namespace plitkon

@@ -1,0 +1,155 @@
+#pragma once
+// The game window: the well and its preview, the panel of boxes and buttons, the menus of
+// every subsystem, and the window's options, views and scale. It is a switchboard: the
+// rules live in the game, the drawing in WellRenderer, the pictures in BackgroundPictures.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <memory>
+
+#include "game/Game.h"
+#include "game/Random.h"
+#include "game/ScoreTable.h"
+#include "game_window/BackgroundPictures.h"
+#include "game_window/WellRenderer.h"
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QToolButton;
+
+namespace plitkon {
+
+class QtGameTimers;
+class ResourceGameSounds;
+class WellImage;
+
+// The well's area on the screen at a scale: the picture stretched, rounded half to even.
+QSize ScaledWellArea(QSize picture, int percent);
+
+class TMainForm : public QMainWindow, private GameView {
+  Q_OBJECT
+ public:
+  // Reads every setting of the window (the well's size is fixed from here on) and starts
+  // a game. sounds may be null: the window then makes its own sound output.
+  explicit TMainForm(QWidget* parent = nullptr);
+  // Writes the settings back when the store may be written.
+  ~TMainForm() override;
+
+  Game& GameLogic() { return *game_; }
+  ScoreTable& Scores() { return scores_; }
+  const QImage& WellPicture() const { return wellPicture_; }
+  const QImage& ShownWellPicture() const;
+  const QImage& PreviewPicture() const { return previewPicture_; }
+  QtGameTimers& Timers() { return *timers_; }
+  // Menu items by their designer names ("MIGrid", "MILevelPro", ...).
+  QAction* Item(const QString& name) const;
+  QMenu* WellMenu() const { return popupMenu1_; }
+  QMenu* PreviewMenu() const { return popupMenu2_; }
+  QToolButton* SpeedButton(int number) const { return speedButtons_.at(number - 1); }
+  QSize WellAreaSize() const;
+
+  void SetCaption(const QString& caption);
+  void ShowWindows();
+  void ApplyColourScheme(int scheme);
+  void ApplyScale(int percent);
+  int Scale() const { return scale_; }
+  void SetView(int view);
+  int View() const { return view_; }
+  void ShowHighScoresDialog(bool afterGame);
+  QString LastPlayerName() const { return lastPlayerName_; }
+  void SetLastPlayerName(const QString& name) { lastPlayerName_ = name; }
+
+ signals:
+  void playlistToggleRequested();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // GameView
+  void DrawWell() override;
+  void DrawNext() override;
+  void DrawPausePicture() override;
+  void ShowScore(int score) override;
+  void ShowLevel(int level) override;
+  void ShowLines(int lines) override;
+  void ShowLife(int life) override;
+  void SetLifeVisible(bool visible) override;
+  void SetPauseCaption(bool paused) override;
+  void LevelRaised() override;
+  void ShowHighScores(bool afterGame) override;
+  void TogglePlaylist() override;
+  bool FallingHeld() const override;
+
+  void BuildPanels();
+  void BuildMenus();
+  QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, int tag = 0,
+                   bool checkable = false);
+  void WireGame();
+  void LoadSettings();
+  void SaveSettings();
+  void ApplyPictureStartup();
+  void PlaceAtStartup();
+
+  WellLook Look() const;
+  void OptionChanged();
+  void SetBackgroundMode(QAction* item);
+  void SetPictureMode(QAction* item);
+  void StorePictureMode();
+  void ChooseSelectedPicture();
+  void ChooseRandomPictureFolder();
+  void PickRandomBackground();
+  bool LoadBackground(const QString& file);
+  void ChooseFieldSize(int width, int height);
+  void ChooseSpecialSize();
+  void ResetToDefaults();
+  void SetStayOnTop(bool on);
+  void FitWindowToWell(QSize area);
+
+  std::unique_ptr<ResourceGameSounds> sounds_;
+  QtGameTimers* timers_ = nullptr;
+  MersenneRandom random_;
+  std::unique_ptr<Game> game_;
+  CellPictures pictures_;
+  std::unique_ptr<WellRenderer> renderer_;
+  BackgroundPictures backgrounds_;
+  ScoreTable scores_;
+  QString lastPlayerName_;
+
+  QImage wellPicture_;
+  QImage previewPicture_;
+  WellImage* image1_ = nullptr;
+  WellImage* image2_ = nullptr;
+  QFrame* panel1_ = nullptr;
+  QWidget* panel2_ = nullptr;
+  QLabel* staticText1_ = nullptr;  // score
+  QLabel* staticText2_ = nullptr;  // level
+  QLabel* staticText3_ = nullptr;  // lines
+  QProgressBar* progressBar1_ = nullptr;
+  std::vector<QToolButton*> speedButtons_;
+  QMenu* popupMenu1_ = nullptr;
+  QMenu* popupMenu2_ = nullptr;
+  std::map<QString, QAction*> items_;
+  QAction* pictureMode_ = nullptr;  // the background item in effect
+
+  int view_ = 1;
+  int oldView_ = 0;
+  int scale_ = 100;
+  QSize wellArea_;
+  QPoint dragOrigin_;  // XMF, YMF
+  bool sizeUnchanged_ = true;
+  bool wasActive_ = false;
+  bool standardMode_ = false;  // StartStandard: windows minimise with the application
+  QString musicFolders_;  // kept for the music player: "DirOfMusic"
+  bool musicAddSub_ = false;
+};
+
+}  // namespace plitkon
