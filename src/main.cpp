@@ -3,10 +3,9 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "components/JOVTrayIcon.h"
 #include "game_window/MainUnit.h"
-#include "shell/ProgramRestart.h"
-#include "shell/Settings.h"
-#include "shell/SystemInfo.h"
+#include "shell/ProgramEntry.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -16,14 +15,15 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/plitkon.png")));
   QGuiApplication::setDesktopFileName(QStringLiteral("plitkon"));
 
-  GatherSystemInformation();
-  int result = 0;
-  {
-    plitkon::TMainForm window;
-    window.show();
-    result = QApplication::exec();
-  }
-  CloseSettingsStore();
-  StartRestartedCopy();
-  return result;
+  return RunProgram(QApplication::arguments().mid(1), [] {
+    auto* window = new plitkon::TMainForm;
+    TMainWindowHooks hooks;
+    hooks.window = window;
+    hooks.showMainForm = [window] {
+      if (!window->TrayIcon()->StartMinimized()) window->TrayIcon()->ShowMainForm();
+    };
+    hooks.showWindows = [window] { window->ShowWindows(); };
+    hooks.splashClosed = [window] { window->SplashClosed(); };
+    return hooks;
+  });
 }

@@ -7,8 +7,14 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+#include "components/JOVTrayIcon.h"
 #include "game_window/MainUnit.h"
+#include "shell/AboutUnit.h"
+#include "shell/FileTypeUnit.h"
 #include "shell/Settings.h"
+#include "shell/ShellLinks.h"
+#include "shell/ShellUtilities.h"
+#include "shell/WindowModes.h"
 
 namespace plitkon {
 
@@ -188,37 +194,37 @@ void TMainForm::BuildMenus() {
   showList->setShortcut(Qt::Key_F5);
   showList->setEnabled(false);
 
-  // Shortcuts and file types: they come with the desktop integration.
+  // Shortcuts and file types.
   QMenu* start = params->addMenu(S("Запуск"));
   start->setObjectName(S("MIStart"));
-  for (auto [name, caption] :
-       {std::pair{"MILinkD", "Создать/удалить ярлык на рабочем столе"},
-        {"MILinkMM", "Создать/удалить ярлык в главном меню"},
-        {"MILinkGame", "Создать/удалить ярлык в группе «Игры»"},
-        {"MILinkQR", "Создать/удалить ярлык в панели «Быстрый запуск»"},
-        {"MILinkA", "Создать/удалить ярлык в группе «Автозагрузка»"}}) {
-    AddItem(start, S(name), S(caption))->setEnabled(false);
+  for (auto [name, caption, place] :
+       {std::tuple{"MILinkD", "Создать/удалить ярлык на рабочем столе", ShortcutPlace::Desktop},
+        {"MILinkMM", "Создать/удалить ярлык в главном меню", ShortcutPlace::StartMenu},
+        {"MILinkGame", "Создать/удалить ярлык в группе «Игры»", ShortcutPlace::Games},
+        {"MILinkQR", "Создать/удалить ярлык в панели «Быстрый запуск»", ShortcutPlace::QuickLaunch},
+        {"MILinkA", "Создать/удалить ярлык в группе «Автозагрузка»", ShortcutPlace::Startup}}) {
+    connect(AddItem(start, S(name), S(caption)), &QAction::triggered, this, [place] { ToggleShortcut(place); });
   }
   Item(S("MILinkQR"))->setVisible(false);  // no quick-launch bar on these desktops
   start->addSeparator();
-  AddItem(start, S("MIShell"), S("Интеграция в оболочку"))->setEnabled(false);
+  connect(AddItem(start, S("MIShell"), S("Интеграция в оболочку")), &QAction::triggered, this,
+          [] { ShowFileTypeDialog(); });
 
   params->addSeparator();
   QAction* onTop = AddItem(params, S("MIStayOnTop"), S("Поверх всех окон"), 0, true);
   connect(onTop, &QAction::triggered, this, [this](bool on) { SetStayOnTop(on); });
-  AddItem(params, S("MIMinimizeToTray"), S("Минимизировать в трей"), 0, true)->setEnabled(false);
-  AddItem(params, S("MINotHide"), S("Не скрывать окна при минимизации"), 0, true)->setEnabled(false);
+  QAction* toTray = AddItem(params, S("MIMinimizeToTray"), S("Минимизировать в трей"), 0, true);
+  connect(toTray, &QAction::triggered, this, [this, toTray] { MinimizeToTrayToggled(toTray, JOVTrayIcon_); });
+  connect(AddItem(params, S("MINotHide"), S("Не скрывать окна при минимизации"), 0, true), &QAction::triggered,
+          this, [](bool checked) { NotHideToggled(checked); });
   params->addSeparator();
   QAction* defaults = AddItem(params, S("MIDefault"), S("Все по умолчанию"));
   connect(defaults, &QAction::triggered, this, [this] { ResetToDefaults(); });
 
-  // --- "Справка": its links and the About box come with the desktop integration.
+  // --- "Справка": the help page, the links and the About box.
   QMenu* help = bar->addMenu(S("Справка"));
   help->setObjectName(S("MIHelp"));
-  AddItem(help, S("MIResponses"), S("Отзывы и предложения"))->setEnabled(false);
-  AddItem(help, S("MISite"), S("Сайт Plitkon"))->setEnabled(false);
-  help->addSeparator();
-  AddItem(help, S("MIAbout"), S("О программе"))->setEnabled(false);
+  BuildShellMenus(help, closeItem);
 
   // --- The well's context menu: the same actions as the main menu, so both stay in step.
   popupMenu1_ = new QMenu(this);
@@ -262,6 +268,46 @@ void TMainForm::BuildMenus() {
       DrawNext();
     });
   }
+}
+
+void TMainForm::BuildShellMenus(QMenu* help, QAction* closeItem) {
+  auto S = [](const char* text) { return QString::fromUtf8(text); };
+  connect(AddItem(help, S("MIHelpPage"), S("Справка")), &QAction::triggered, this, [] { OpenHelpPage(); });
+  help->addSeparator();
+  connect(AddItem(help, S("MIResponses"), S("Отзывы и предложения")), &QAction::triggered, this, [] { SendMail(); });
+  // Each link opens the address in its hint, or its caption when the hint is empty.
+  auto link = [this, S](QMenu* menu, const char* name, const char* caption, const QString& hint) {
+    QAction* item = AddItem(menu, S(name), S(caption));
+    item->setStatusTip(hint);
+    connect(item, &QAction::triggered, this, [item] { OpenMenuLink(item); });
+  };
+  const QString site = WebSiteAddresses().value(1);
+  link(help, "MISite", "Сайт Plitkon", site);
+  link(help, "Internet0", "Поддержать проект", site + S("/index/contribute/0-15"));
+  QMenu* internet = help->addMenu(S("Internet"));
+  internet->setObjectName(S("Internet"));
+  link(internet, "InternetVT", "VirusTotal", S("https://www.virustotal.com"));
+  link(internet, "Internet1", "Sysinternals", S("https://learn.microsoft.com/sysinternals"));
+  link(internet, "Internet2", "Microsoft", S("https://www.microsoft.com"));
+  QMenu* soft = internet->addMenu(S("Программы"));
+  soft->setObjectName(S("MISoft"));
+  link(soft, "Internet3", "Softportal", S("https://www.softportal.com"));
+  link(soft, "Internet4", "Softodrom", S("https://softodrom.ru"));
+  link(soft, "Internet5", "OSzone", S("https://www.oszone.net"));
+  help->addSeparator();
+  connect(AddItem(help, S("MIAbout"), S("О программе")), &QAction::triggered, this, [] { ShowAboutBox(); });
+
+  // --- The notification area's menu: the window list, the About box, closing.
+  popupMenu3_ = new QMenu(this);
+  popupMenu3_->setObjectName(S("PopupMenu3"));
+  windowsMenu_ = popupMenu3_->addMenu(S("Окна"));
+  windowsMenu_->setObjectName(S("MIWindows"));
+  windowsMenu_->menuAction()->setVisible(false);
+  QAction* about = AddItem(popupMenu3_, S("MIAbout1"), S("О программе"));
+  connect(about, &QAction::triggered, this, [] { ShowAboutBox(); });
+  popupMenu3_->addSeparator();
+  popupMenu3_->addAction(closeItem);
+  connect(popupMenu3_, &QMenu::aboutToShow, this, [this, about] { FillTrayWindowMenu(windowsMenu_, about, this); });
 }
 
 void TMainForm::OptionChanged() {

@@ -17,13 +17,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/JOVTrayIcon.h"
 #include "game_window/QtGameTimers.h"
 #include "game_window/ResourceGameSounds.h"
 #include "game_window/ScoresUnit.h"
 #include "game_window/WellImage.h"
+#include "shell/FileTypeUnit.h"
+#include "shell/HandOver.h"
 #include "shell/ModalBracket.h"
+#include "shell/RunState.h"
 #include "shell/Settings.h"
 #include "shell/SystemInfo.h"
+#include "shell/WindowModes.h"
 
 namespace plitkon {
 
@@ -69,6 +74,9 @@ QLabel* ValueBox(QWidget* parent) {
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent),
       random_(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch())) {
+  // The file types come back first, before anything may open a file.
+  RestoreFileTypesAtStart();
+  SetMainWindow(this);
   setObjectName(QStringLiteral("JOVPlitkonApp"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -92,12 +100,43 @@ TMainForm::TMainForm(QWidget* parent)
   WireGame();
   LoadSettings();
   game_->NewGame();
+  CreateTrayIcon();
+
+  // The hand-over poll runs only when this copy owns the hand-over block.
+  TimerMap_ = new QTimer(this);
+  TimerMap_->setObjectName(QStringLiteral("TimerMap"));
+  TimerMap_->setInterval(1000);
+  connect(TimerMap_, &QTimer::timeout, this, [] { PollHandOver(); });
+  if (HandOverOpen()) TimerMap_->start();
 }
 
 TMainForm::~TMainForm() {
+  StopOnce();
+  ReleaseHandOver();
   timers_->StopTimer(GameTimer::Falling);
   timers_->StopTimer(GameTimer::Sphere);
   if (SettingsWritable()) SaveSettings();
+  if (MainWindow() == this) SetMainWindow(nullptr);
+}
+
+void TMainForm::CreateTrayIcon() {
+  JOVTrayIcon_ = new TJOVTrayIcon(this);
+  JOVTrayIcon_->SetPopupMenu(popupMenu3_);
+  JOVTrayIcon_->SetHint(windowTitle());
+  JOVTrayIcon_->SetMinimizeToTray(Item(QStringLiteral("MIMinimizeToTray"))->isChecked());
+  connect(JOVTrayIcon_, &TJOVTrayIcon::OnClick, this, [this] { TrayIconClicked(JOVTrayIcon_, [this] { ShowWindows(); }); });
+  JOVTrayIcon_->SetVisible(true);
+  JOVTrayIcon_->Loaded();
+}
+
+void TMainForm::StopOnce() {
+  if (stopped_) return;
+  stopped_ = true;
+  TimerMap_->stop();
+}
+
+void TMainForm::SplashClosed() {
+  if (Item(QStringLiteral("MIStayOnTop"))->isChecked()) SetStayOnTop(true);
 }
 
 void TMainForm::BuildPanels() {
@@ -230,9 +269,9 @@ const QImage& TMainForm::ShownWellPicture() const { return image1_->Picture(); }
 QSize TMainForm::WellAreaSize() const { return image1_->size(); }
 
 void TMainForm::SetCaption(const QString& caption) {
-  const QString text = caption.isEmpty() ? QStringLiteral("Plitkon")
-                                         : QStringLiteral("Plitkon - ") + caption;
+  const QString text = MainCaption(caption);
   setWindowTitle(text);
+  if (JOVTrayIcon_) JOVTrayIcon_->SetHint(text);
 }
 
 void TMainForm::ShowWindows() {
@@ -342,6 +381,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     QTimer::singleShot(20, this, &QWidget::close);
     return;
   }
+  if (!MainWindowMayClose()) {
+    event->ignore();
+    return;
+  }
+  StopOnce();
   QMainWindow::closeEvent(event);
 }
 

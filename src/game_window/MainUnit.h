@@ -20,7 +20,9 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QTimer;
 class QToolButton;
+class TJOVTrayIcon;
 
 namespace plitkon {
 
@@ -55,6 +57,12 @@ class TMainForm : public QMainWindow, private GameView {
 
   void SetCaption(const QString& caption);
   void ShowWindows();
+  // The notification-area icon, its menu (PopupMenu3) and the hand-over poll.
+  TJOVTrayIcon* TrayIcon() const { return JOVTrayIcon_; }
+  QMenu* TrayMenu() const { return popupMenu3_; }
+  QTimer* MapTimer() const { return TimerMap_; }
+  // The splash window has gone: "Поверх всех окон" takes effect.
+  void SplashClosed();
   void ApplyColourScheme(int scheme);
   void ApplyScale(int percent);
   int Scale() const { return scale_; }
@@ -113,6 +121,9 @@ class TMainForm : public QMainWindow, private GameView {
   void ResetToDefaults();
   void SetStayOnTop(bool on);
   void FitWindowToWell(QSize area);
+  void BuildShellMenus(QMenu* help, QAction* closeItem);
+  void CreateTrayIcon();
+  void StopOnce();
 
   std::unique_ptr<ResourceGameSounds> sounds_;
   QtGameTimers* timers_ = nullptr;
@@ -137,6 +148,11 @@ class TMainForm : public QMainWindow, private GameView {
   std::vector<QToolButton*> speedButtons_;
   QMenu* popupMenu1_ = nullptr;
   QMenu* popupMenu2_ = nullptr;
+  QMenu* popupMenu3_ = nullptr;
+  QMenu* windowsMenu_ = nullptr;
+  TJOVTrayIcon* JOVTrayIcon_ = nullptr;
+  QTimer* TimerMap_ = nullptr;
+  bool stopped_ = false;
   std::map<QString, QAction*> items_;
   QAction* pictureMode_ = nullptr;  // the background item in effect
 

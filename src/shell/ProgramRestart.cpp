@@ -1,26 +1,19 @@
 #include "shell/ProgramRestart.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcess>
-
 #include "shell/Settings.h"
 
 namespace {
-bool gRestartRequested = false;
-}
+
+std::function<bool()> gStarter;
+
+}  // namespace
 
 void RestartProgram() {
   WriteBool(QStringLiteral("ReStart"), true);
+  // The new copy reads the store from the file: it must be there before that copy starts.
   SyncSettingsStore();
-  gRestartRequested = true;
+  if (gStarter)
+    gStarter();
 }
 
-bool RestartRequested() { return gRestartRequested; }
-
-bool StartRestartedCopy(const QStringList& arguments) {
-  if (!gRestartRequested) return false;
-  gRestartRequested = false;
-  const QString program = QCoreApplication::applicationFilePath();
-  return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
-}
+void SetRestartStarter(std::function<bool()> starter) { gStarter = std::move(starter); }

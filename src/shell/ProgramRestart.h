@@ -1,12 +1,14 @@
 #pragma once
-// Restarting the program: the running copy marks the restart in the settings and closes;
-// once it has written its settings and left its run loop, a new copy starts.
-#include <QStringList>
+// Restarting the program (after "Все по умолчанию" and after a change of the well's size).
+//
+// RestartProgram marks the restart for the next copy (ReStart) and starts that copy at once;
+// the caller then closes the main window. The new copy sees ReStart, tolerates two running
+// copies, tells the old one to quit when its main window is still shown, waits for the start
+// lock the old one gives up when it ends, and serves.
+#include <functional>
 
-// Marks the restart (ReStart) for the next copy and asks for it to be started when this
-// one's run loop ends. The caller closes the main window.
+// Writes ReStart and starts the new copy. Only a process that runs the program entry starts
+// one (the entry arms it); elsewhere only ReStart is written.
 void RestartProgram();
-bool RestartRequested();
-// Starts the new copy when a restart was asked for; called after the run loop has ended and
-// the settings are written. Returns whether a copy was started.
-bool StartRestartedCopy(const QStringList& arguments = {});
+// Installed by the program entry: starts the new copy, true when it started.
+void SetRestartStarter(std::function<bool()> starter);

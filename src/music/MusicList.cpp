@@ -1,0 +1,93 @@
+#include "music/MusicList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+#include "music/PlaylistReader.h"
+#include "music/SoundTypes.h"
+
+namespace {
+
+// Most entries of a list share a handful of extensions: the entries share their text too.
+QString SharedExtension(QStringView extension) {
+  static QString recent[4];
+  static int next = 0;
+  for (const QString& known : recent)
+    if (!known.isNull() && known == extension)
+      return known;
+  QString made = extension.toString();
+  recent[next] = made;
+  next = (next + 1) % 4;
+  return made;
+}
+
+}  // namespace
+
+FList* GetEntry(int index) {
+  if (index < 0 || index >= MusicCount())
+    return nullptr;
+  return MusicList[static_cast<size_t>(index)].get();
+}
+
+int MusicCount() { return static_cast<int>(MusicList.size()); }
+
+void ClearList() {
+  MusicList.clear();
+  MusicTotalSize = 0;
+}
+
+void ShuffleList() {
+  const int count = MusicCount();
+  if (count < 1)
+    return;
+  std::mt19937_64 generator(static_cast<std::uint64_t>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  RandomOrder.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    RandomOrder[static_cast<size_t>(i)] = i;
+  for (int i = count - 1; i > 0; --i) {
+    std::uniform_int_distribution<int> pick(0, i);
+    std::swap(RandomOrder[static_cast<size_t>(pick(generator))], RandomOrder[static_cast<size_t>(i)]);
+  }
+}
+
+void SetOrderPosOf(int index) {
+  const auto found = std::find(RandomOrder.begin(), RandomOrder.end(), index);
+  if (found != RandomOrder.end())
+    OrderPos = static_cast<int>(found - RandomOrder.begin());
+}
+
+QString FileTitle(const QString& path) { return FileTitleOf(path).toString(); }
+
+bool AddEntry(const QString& path, int kind, bool noMaskCheck, const FileFacts& facts,
+              const PlaylistContext* context) {
+  if (!noMaskCheck && !MatchesMasks(path, SoundMasks))
+    return false;
+  auto entry = std::make_unique<FList>();
+  if (context && (kind == kListKindM3U || kind == kListKindPLS))
+    ListTitleAndLength(*context, kind, entry->S1, entry->S3);
+  if (entry->S1.isEmpty())
+    entry->S1 = FileTitle(path);
+  entry->S2 = path;
+  if (!path.startsWith(u'/')) {
+    const QString full = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    if (IsExistingFile(full))
+      entry->S2 = full;
+  }
+  entry->Ext = SharedExtension(FileExtension(entry->S2));
+  entry->Size = facts.size;
+  entry->Time = facts.time;
+  MusicTotalSize += facts.size;
+  MusicList.push_back(std::move(entry));
+  return true;
+}
+
+void ResetMusicList() {
+  ClearList();
+  RandomOrder.clear();
+  PlayIndex = 0;
+  OrderPos = 0;
+}

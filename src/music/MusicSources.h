@@ -1,0 +1,109 @@
+#pragma once
+// Where the music list comes from: folders and playlist files (the sources), the requests
+// that change them, the loader that turns them into entries, and the history of loaded
+// sources. User-interface thread only.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Values of OpenMode: what the next source request does.
+enum : int {
+  kOpenFromHistory = 0,  // reload the items of MusicSources (a history item, the start)
+  kOpenDirectory = 1,
+  kAddDirectory = 2,
+  kOpenList = 3,
+  kAddList = 4,
+};
+
+// The sources of the list: folders and playlist files separated by ";".
+inline QString MusicSources;
+inline int OpenMode = kOpenFromHistory;
+// The folder or playlist file chosen for the next source request.
+inline QString OpenTarget;
+// Folder scans descend into sub-folders.
+inline bool IncludeSubdirs = false;
+// No load is running; a load refuses to start while this is false.
+inline bool ListIdle = true;
+// The most recently loaded MusicSources values, most recent first, at most kHistoryLimit.
+inline QStringList MusicHistory;
+// MusicHistory was read with entries or changed; whoever shows it rebuilds and clears it.
+inline bool HistoryChanged = false;
+
+inline constexpr int kHistoryLimit = 24;
+
+// What the windows above the music library do when the list or its sources change. Each may be
+// left empty (nothing to do).
+struct MusicListHooks {
+  // A load starts by request: music is switched on (MIPlay checked; the playlist window's
+  // TBPlay down and its progress bar shown).
+  std::function<void()> musicSwitchedOn{};
+  // A load has ended: the playlist window shows the new list (caption, lines, totals).
+  std::function<void()> listLoaded{};
+  // The history changed: the playlist window rebuilds its history menu.
+  std::function<void()> historyChanged{};
+  // Random order (MIRandom) is on.
+  std::function<bool()> randomOrderOn{};
+  // A file is opened from outside: the main window's placement becomes the playlist window's
+  // default placement.
+  std::function<void()> savePlacement{};
+  // A path was dropped on the playlist window: it is shown (created when missing), restored
+  // and brought forward.
+  std::function<void()> showMusicWindow{};
+};
+void SetMusicListHooks(MusicListHooks hooks);
+const MusicListHooks& ListHooks();
+
+// The source used when an item names nothing: the folder "Sound" beside the program's data.
+QString DefaultMusicSource();
+// For tests: another default source (empty: the program's own again).
+void SetDefaultMusicSource(const QString& path);
+
+// Adds item to a ";"-separated source string unless it is already one of its items (paths are
+// compared exactly: file names differ by case here). An empty string becomes the item. Returns
+// whether the string changed.
+bool AddSourceItem(const QString& item, QString& sources);
+
+// Notes sources at the top of the history (moved there when present, inserted when not, the
+// oldest dropped beyond kHistoryLimit); sets HistoryChanged and tells the playlist window.
+void RecordSources(const QString& sources);
+// Fills MusicHistory from the settings (at most kHistoryLimit); HistoryChanged when any.
+void ReadMusicHistory();
+// Writes MusicHistory to the settings (only while settings may be written).
+void WriteMusicHistory();
+// Reads and writes DirOfMusic (MusicSources; a stored value shorter than 2 characters gives
+// the current folder), MusicAddSub (IncludeSubdirs) and the history.
+void ReadMusicSettings();
+void WriteMusicSettings();
+
+// Rebuilds (OpenMode 0, 1, 3) or extends (2, 4) the list from the sources: closes what plays,
+// records the sources, reads each item (an existing file as a playlist, else a folder, else
+// the default source), then requests selectPath when it was loaded, makes a new random order
+// and, in sequential order, asks for the entry at PlayIndex to start again. Ignored while
+// another load runs.
+void LoadMusic(const QString& selectPath);
+// Switches music on, then LoadMusic.
+void StartLoad(const QString& selectPath);
+// The player tick's step for a source request (OpenRequested): adds OpenTarget to the sources
+// (modes 2 and 4, ending here when it is there already) or makes it the only source, then
+// StartLoad.
+void ApplyOpenRequest();
+// The tick runs ApplyOpenRequest only when a request waits, no command is pending for the
+// playback thread and no load runs. Returns whether it ran.
+bool ApplyOpenRequestWhenDue();
+
+// Opens one file given on the command line, handed over by a second copy or dropped on the main
+// window: a shortcut is followed; a sound file loads its whole folder as the only source and
+// is requested for playing; a playlist becomes the next source request; anything else is
+// ignored.
+void OpenSoundPath(const QString& path);
+// A path dropped on the playlist window, taken when force is set or Shift is held over an
+// existing path: a folder or playlist becomes the next source request, another file loads its
+// folder and is requested; then the playlist window is shown.
+void OpenPathInWindow(bool force, const QString& path);
+
+// At the main window's creation: with a first argument that names an existing file,
+// OpenSoundPath; otherwise LoadMusic of the stored sources.
+void CollectMusicAtStart(const QString& firstArgument);
+// The engine's start and stop: the list and its state back to a fresh start; at stop the
+// list is released.
+void ResetMusicSources();

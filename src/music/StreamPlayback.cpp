@@ -1,0 +1,332 @@
+#include "music/StreamPlayback.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+
+namespace plitkon {
+
+namespace {
+
+constexpr int kMinBufferMs = 4000;
+constexpr int kMaxBufferMs = 15000;
+constexpr int kSegmentMs = 1000;
+constexpr int kTickMs = 100;  // the playback thread's tick, which one picture covers
+
+// Milliseconds of a clock that never jumps; wraps after 49.7 days like the old tick count.
+std::uint32_t SystemTick() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                    static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+std::int64_t Ms(std::int64_t time) { return time / kTimeUnitsPerMs; }
+
+}  // namespace
+
+StreamOutputError::StreamOutputError(int code)
+    : std::runtime_error(("Ошибка DirectSound: " + std::to_string(code))), code_(code) {}
+
+QString StreamOutputError::Text() const { return QString::fromUtf8(what()); }
+
+StreamPlayback::StreamPlayback(SamplePicture& picture) : picture_(picture) {}
+
+StreamPlayback::~StreamPlayback() {
+  // The buffer plays from the device's thread until it is stopped; it goes before the device.
+  buffer_.reset();
+  device_.reset();
+}
+
+void StreamPlayback::Fail(int code) { throw StreamOutputError(code); }
+
+void StreamPlayback::SetBufferLength(int ms) {
+  segmentCount_ = std::clamp(ms, kMinBufferMs, kMaxBufferMs) / kSegmentMs;
+}
+
+// ---- decoder ----
+
+bool StreamPlayback::OpenStream(const QString& path) {
+  if (!decoder_.Open(path)) {
+    ReleaseStream();
+    StopStream();
+    return false;
+  }
+  streamFormat_ = decoder_.Format();
+  streamDuration_ = decoder_.Duration();
+  streamTime_ = 0;
+  sampleStart_ = 0;
+  sampleEnd_ = 0;
+  return true;
+}
+
+void StreamPlayback::ReleaseStream() { decoder_.Close(); }
+
+int StreamPlayback::ReadPcm(std::uint8_t* address, int count) {
+  if (count == 0) return 0;
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  const int read = decoder_.Read(address, count, &start, &end);
+  if (read > 0) {
+    sampleStart_ = start;
+    sampleEnd_ = end;
+  }
+  streamTime_ = sampleEnd_;
+  return std::max(read, 0);
+}
+
+bool StreamPlayback::SeekStream(std::int64_t time) {
+  if (time == streamTime_) return true;
+  time = std::clamp<std::int64_t>(time, 0, streamDuration_);
+  if (!decoder_.Seek(time)) return false;
+  streamTime_ = time;
+  return true;
+}
+
+void StreamPlayback::PrepareBufferGeometry() {
+  bufferFormat_ = streamFormat_;
+  positionMap_.fill(MapPair{});
+  mapHead_ = 0;
+  segmentBytes_ = static_cast<std::uint32_t>(bufferFormat_.rate * kSegmentMs / 1000) *
+                  static_cast<std::uint32_t>(bufferFormat_.BlockAlign());
+  bufferBytes_ = segmentBytes_ * static_cast<std::uint32_t>(segmentCount_);
+  streamLengthMs_ = static_cast<int>(Ms(streamDuration_));
+}
+
+// ---- output device and buffer ----
+
+void StreamPlayback::EnumDevices() { deviceList_ = EnumerateAudioOutputs(); }
+
+void StreamPlayback::CreateDevice() {
+  if (device_) return;
+  if (deviceList_.empty()) EnumDevices();
+  if (deviceList_.empty()) return;
+  {
+    std::lock_guard lock(deviceNameMutex_);
+    outputDeviceName_ = deviceList_.front().description;
+  }
+  auto device = std::make_unique<AudioOutputDevice>(deviceList_.front());
+  if (!device->Ready()) Fail(kAudioNoSubsystem);
+  device_ = std::move(device);
+}
+
+void StreamPlayback::CreateBuffer() {
+  if (buffer_ && device_) return;
+  CreateDevice();
+  if (!device_) Fail(kAudioNoDevice);
+  const int result = LoopingBuffer::Create(*device_, bufferFormat_, bufferBytes_, buffer_);
+  if (result != kAudioOk) Fail(result);
+  bufferMirror_.reset(new std::uint8_t[bufferBytes_]());
+}
+
+void StreamPlayback::ReleaseBuffer() {
+  buffer_.reset();
+  bufferMirror_.reset();
+}
+
+std::uint32_t StreamPlayback::BufferFrequency() const { return buffer_ ? buffer_->Frequency() : 0; }
+
+std::uint32_t StreamPlayback::PlayCursor() const { return buffer_ && device_ ? buffer_->PlayPosition() : 0; }
+
+QString StreamPlayback::OutputDeviceName() const {
+  std::lock_guard lock(deviceNameMutex_);
+  return outputDeviceName_;
+}
+
+// ---- the ring ----
+
+void StreamPlayback::AddPair(std::uint32_t position, std::int64_t timeMs) {
+  positionMap_[static_cast<size_t>(mapHead_)] = {position, timeMs};
+  mapHead_ = (mapHead_ + 1) % kPositionMapSize;
+}
+
+void StreamPlayback::FillBuffer() {
+  if (!buffer_ || !bufferMirror_ || segmentBytes_ == 0) return;
+  if (buffer_->Lost()) Fail(kAudioDeviceLost);
+  const auto count = static_cast<std::uint32_t>(segmentCount_);
+  for (;;) {
+    const std::uint32_t playSegment = PlayCursor() / segmentBytes_;
+    const std::uint32_t slot = segmentsWritten_ % count;
+    if (playSegment == slot && segmentsWritten_ > 0) break;  // the ring is full
+    const std::uint32_t base = slot * segmentBytes_;
+    std::uint8_t* dest = bufferMirror_.get() + base;
+    const int wanted = static_cast<int>(segmentBytes_);
+    int n = ReadPcm(dest, wanted);
+    // Only what the file really holds is mapped: material after its end is never to be heard,
+    // and mapping it would push the pairs of a very short file out of the map.
+    if (!endReached_) {
+      if (slot == 0) AddPair(0, Ms(sampleStart_));
+      AddPair(base + static_cast<std::uint32_t>(n), Ms(sampleEnd_));
+    }
+    if (n < wanted) {
+      if (!endReached_) {
+        endReached_ = true;
+        endStreamMs_ = static_cast<int>(Ms(sampleEnd_));
+        ComputeEndTick();
+      }
+      // The rest of the ring is filled from the start of the file again.
+      while (n < wanted) {
+        SeekStream(0);
+        const int m = ReadPcm(dest + n, wanted - n);
+        if (m == 0) break;
+        n += m;
+      }
+    }
+    const int result = buffer_->Write(base, dest, segmentBytes_);
+    if (result != kAudioOk) Fail(result);
+    ++segmentsWritten_;
+  }
+}
+
+int StreamPlayback::PositionFromCursor(std::uint32_t position) {
+  for (int k = 1; k < kPositionMapSize; ++k) {
+    const MapPair& newer =
+        positionMap_[static_cast<size_t>((mapHead_ - k + kPositionMapSize) % kPositionMapSize)];
+    const MapPair& older =
+        positionMap_[static_cast<size_t>((mapHead_ - k - 1 + kPositionMapSize) % kPositionMapSize)];
+    if (older.position <= position && position < newer.position) {
+      const double span = static_cast<double>(newer.timeMs - older.timeMs) *
+                          static_cast<double>(position - older.position) /
+                          static_cast<double>(newer.position - older.position);
+      return static_cast<int>(std::trunc(static_cast<double>(older.timeMs) + span));
+    }
+  }
+  const int end = endStreamMs_;
+  StopStream();
+  return end;
+}
+
+void StreamPlayback::ComputeEndTick() {
+  if (!endReached_ || !bufferPlaying_ || !buffer_) return;
+  const int heard = PositionFromCursor(PlayCursor());
+  if (!bufferPlaying_) return;  // the cursor was past the mapped data: stopped already
+  const std::int64_t remaining = static_cast<std::int64_t>(endStreamMs_) - heard;
+  const std::int64_t wait = remaining * streamFormat_.rate / static_cast<std::int64_t>(buffer_->Frequency());
+  endTick_ = SystemTick() + static_cast<std::uint32_t>(wait);
+  if (endTick_ == 0) endTick_ = 1;  // 0 means "not computed"
+  CheckEnd();
+}
+
+void StreamPlayback::CheckEnd() {
+  endPending_ = false;
+  if (!bufferPlaying_ || endTick_ == 0 || bufferPaused_) return;
+  // Compared as a signed distance so that the tick count may wrap in between.
+  if (static_cast<std::int32_t>(SystemTick() + kEndMarginMs - endTick_) >= 0)
+    StopStream();
+  else
+    endPending_ = true;
+}
+
+void StreamPlayback::SetSpeed(int speed) {
+  if (!buffer_ || !device_) return;
+  // rate / 1000 × speed to the nearest integer, a half to the even neighbour; in integers,
+  // because the rate in thousands is rarely exact in binary and would tip the halves.
+  const std::int64_t product = static_cast<std::int64_t>(bufferFormat_.rate) * speed;
+  std::int64_t wanted = product / 1000;
+  const std::int64_t rest = product % 1000;
+  if (rest > 500 || (rest == 500 && wanted % 2 != 0)) ++wanted;
+  if (rest < -500 || (rest == -500 && wanted % 2 != 0)) --wanted;
+  const auto frequency = static_cast<std::uint32_t>(std::clamp<std::int64_t>(wanted, 0, UINT32_MAX));
+  if (buffer_->Frequency() == frequency) return;
+  const int result = buffer_->SetFrequency(frequency);
+  if (result != kAudioOk) Fail(result);
+  ComputeEndTick();
+}
+
+void StreamPlayback::StartPlayback(int speed) {
+  try {
+    if (!bufferPlaying_) {
+      CreateBuffer();
+      buffer_->Restart();
+      FillBuffer();
+      // The old interface's buffer volume 0 meant no attenuation, which is all this buffer does.
+    }
+    bufferPlaying_ = true;
+    bufferPaused_ = false;
+    SetSpeed(speed);
+    const int result = buffer_->Play();
+    if (result != kAudioOk) Fail(result);
+    ComputeEndTick();
+    streamRunning_ = true;
+  } catch (...) {
+    // A start that failed must not read as playing, or the file would never be over.
+    StopStream();
+    throw;
+  }
+}
+
+void StreamPlayback::PauseStream() {
+  if (!bufferPlaying_ || bufferPaused_) return;
+  bufferPaused_ = true;
+  if (buffer_) buffer_->Stop();
+}
+
+void StreamPlayback::StopStream() {
+  streamRunning_ = false;
+  if (buffer_) buffer_->Stop();
+  bufferPlaying_ = false;
+  bufferPaused_ = false;
+  endPending_ = false;
+  endReached_ = false;
+  endStreamMs_ = 0;
+  endTick_ = 0;
+  segmentsWritten_ = 0;
+  // The ring is refilled from its first segment before it plays again; pairs of the old fill
+  // would otherwise map bytes that the new fill leaves unmapped after the end of the file.
+  positionMap_.fill(MapPair{});
+  mapHead_ = 0;
+  SeekStream(0);
+}
+
+// ---- the sample picture ----
+
+void StreamPlayback::SampleScope() {
+  if (!bufferPlaying_) return;
+  if (!bufferMirror_ || bufferBytes_ == 0) {
+    StopStream();
+    return;
+  }
+  const int frames = bufferFormat_.rate * kTickMs / 1000;
+  const int step = std::max(1, frames / (SamplePicture::kColumns - 1));
+  const int channels = bufferFormat_.channels > 1 ? 2 : 1;
+  const int sampleBytes = bufferFormat_.bits / 8;
+  const auto block = static_cast<std::uint32_t>(bufferFormat_.BlockAlign());
+  const int offset = bufferFormat_.bits == 8 ? 0 : 128;
+  const std::uint8_t* mirror = bufferMirror_.get();
+  const std::uint32_t cursor = PlayCursor();
+  SamplePicture::Levels peak = picture_.ScopePeak();
+  for (int c = 0; c < channels; ++c) {
+    // The most significant byte of channel c in the frame after the cursor.
+    std::uint32_t p = cursor + block + static_cast<std::uint32_t>(c * sampleBytes + sampleBytes - 1);
+    std::uint8_t peakMax = 0;
+    std::uint8_t peakMin = 255;
+    for (int column = 0; column < SamplePicture::kColumns; ++column) {
+      std::uint8_t high = 0;
+      std::uint8_t low = 255;
+      for (int s = 0; s < step; ++s) {
+        while (p >= bufferBytes_) p -= bufferBytes_;
+        const auto v = static_cast<std::uint8_t>((mirror[p] + offset) & 0xff);
+        high = std::max(high, v);
+        low = std::min(low, v);
+        p += block;
+      }
+      SamplePicture::Levels levels = picture_.Column(column);
+      levels[static_cast<size_t>(2 * c)] = high;
+      levels[static_cast<size_t>(2 * c + 1)] = low;
+      picture_.SetColumn(column, levels);
+      peakMax = std::max(peakMax, high);
+      peakMin = std::min(peakMin, low);
+    }
+    peak[static_cast<size_t>(2 * c)] = peakMax;
+    peak[static_cast<size_t>(2 * c + 1)] = peakMin;
+  }
+  picture_.SetPeak(peak);
+  picture_.Publish();
+}
+
+void StreamPlayback::ResetScope() { picture_.Reset(); }
+
+}  // namespace plitkon

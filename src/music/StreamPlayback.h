@@ -1,0 +1,175 @@
+#pragma once
+// The stream path of the music engine: one sound file decoded to PCM (AudioDecoder) into a
+// mirror block and copied, one second at a time, into a looping output buffer (LoopingBuffer)
+// of 12 such segments. It keeps a map from ring bytes to stream time, so it knows what is being
+// heard; it finds the end of the file while the decoder is still ~11 s ahead and stops the
+// buffer when that end is heard; it plays faster or slower by the buffer's frequency; and it
+// draws the sample picture around the play position.
+//
+// Contract with the playback thread, which owns the one StreamPlayback:
+// - Every method is called on that thread, except StreamActive() and OutputDeviceName(), which
+//   any thread may read. The sample picture goes to the SamplePicture given at construction,
+//   which the user-interface thread reads on its own terms (see StreamScope.h).
+// - Per file: OpenStream, PrepareBufferGeometry, StartPlayback(speed). On every tick while
+//   StreamRunning() && !BufferPaused(): FillBuffer when BufferPlaying() (and SampleScope when a
+//   window wants a picture); StreamRunning is cleared when BufferPlaying() is false. While
+//   EndPending() is set, CheckEnd every 10 ms. Close: StopStream, ReleaseStream, ResetScope,
+//   ReleaseBuffer. Pause: PauseStream; resume: StartPlayback (no refill). Seek: PauseStream,
+//   then StopStream, SeekStream and StartPlayback, which refills the ring from there.
+// - Calls that reach the output device or buffer throw StreamOutputError when it fails:
+//   CreateDevice, CreateBuffer, FillBuffer, StartPlayback and SetSpeed. StartPlayback stops the
+//   stream path before it throws, so a failed start reads as stopped. A FillBuffer error on a
+//   tick is the caller's to catch; StopStream then ends the file.
+// - Nothing here blocks beyond the decoder's file reads and the opening and closing of the
+//   output device; nothing is allocated per tick.
+
+#include "music/StreamScope.h"
+#include "platform/AudioDecoder.h"
+#include "platform/AudioOutput.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace plitkon {
+
+// A failure of the output device or buffer; the text carries the layer's result code.
+class StreamOutputError : public std::runtime_error {
+ public:
+  explicit StreamOutputError(int code);
+  int Code() const { return code_; }
+  QString Text() const;
+
+ private:
+  int code_;
+};
+
+class StreamPlayback {
+ public:
+  static constexpr int kPositionMapSize = 100;
+  static constexpr std::uint32_t kEndMarginMs = 20;
+
+  explicit StreamPlayback(SamplePicture& picture);
+  ~StreamPlayback();
+  StreamPlayback(const StreamPlayback&) = delete;
+  StreamPlayback& operator=(const StreamPlayback&) = delete;
+
+  // Ring length: `ms` rounded down to whole seconds, held within 4..15 s. 12 s until set.
+  void SetBufferLength(int ms);
+
+  // Decoder.
+  bool OpenStream(const QString& path);
+  void ReleaseStream();
+  int ReadPcm(std::uint8_t* address, int count);
+  // Moves the decoder; false when it cannot seek (nothing changes then).
+  bool SeekStream(std::int64_t time);
+
+  // Sizes the ring for the open file and empties the position map.
+  void PrepareBufferGeometry();
+
+  // Output.
+  void EnumDevices();
+  void CreateDevice();
+  void CreateBuffer();
+  void ReleaseBuffer();
+
+  void FillBuffer();
+  void StartPlayback(int speed);
+  void PauseStream();
+  void StopStream();
+  void SetSpeed(int speed);
+
+  std::uint32_t PlayCursor() const;
+  // Stream time in ms heard at ring byte `position`; outside the mapped data the end of the
+  // file, and the stream path stops.
+  int PositionFromCursor(std::uint32_t position);
+  void ComputeEndTick();
+  void CheckEnd();
+
+  void SampleScope();
+  void ResetScope();
+
+  // State the engine reads (playback thread).
+  bool StreamRunning() const { return streamRunning_; }
+  void SetStreamRunning(bool running) { streamRunning_ = running; }
+  bool BufferPlaying() const { return bufferPlaying_; }
+  bool BufferPaused() const { return bufferPaused_; }
+  bool EndPending() const { return endPending_; }
+  std::int64_t StreamTime() const { return streamTime_; }
+  std::int64_t StreamDuration() const { return streamDuration_; }
+  int StreamLengthMs() const { return streamLengthMs_; }
+  int EndStreamMs() const { return endStreamMs_; }
+  std::uint32_t EndTick() const { return endTick_; }
+  const PcmFormat& StreamFormat() const { return streamFormat_; }
+  const PcmFormat& BufferFormat() const { return bufferFormat_; }
+  int OutRate() const { return bufferFormat_.rate; }
+  int OutChannels() const { return bufferFormat_.channels; }
+  int OutBits() const { return bufferFormat_.bits; }
+  int SegmentCount() const { return segmentCount_; }
+  std::uint32_t SegmentBytes() const { return segmentBytes_; }
+  std::uint32_t BufferBytes() const { return bufferBytes_; }
+  std::uint32_t SegmentsWritten() const { return segmentsWritten_; }
+  // The buffer's frequency (0 without a buffer).
+  std::uint32_t BufferFrequency() const;
+  const std::vector<AudioOutputInfo>& DeviceList() const { return deviceList_; }
+  // The ring itself, for callers that drain it at their own pace (LoopingBuffer::Render).
+  LoopingBuffer* OutputBuffer() { return buffer_.get(); }
+
+  // Shared with the user-interface thread.
+  bool StreamActive() const { return streamActive_.load(std::memory_order_acquire); }
+  void SetStreamActive(bool active) { streamActive_.store(active, std::memory_order_release); }
+  QString OutputDeviceName() const;
+
+ private:
+  struct MapPair {
+    std::uint32_t position = 0;  // byte in the ring
+    std::int64_t timeMs = 0;     // stream time
+  };
+  void AddPair(std::uint32_t position, std::int64_t timeMs);
+  [[noreturn]] static void Fail(int code);
+
+  SamplePicture& picture_;
+  AudioDecoder decoder_;
+
+  PcmFormat streamFormat_;
+  PcmFormat bufferFormat_;
+  std::int64_t streamDuration_ = 0;
+  int streamLengthMs_ = 0;
+  std::int64_t streamTime_ = 0;
+  std::int64_t sampleStart_ = 0;
+  std::int64_t sampleEnd_ = 0;
+
+  int segmentCount_ = 12;
+  std::uint32_t segmentBytes_ = 0;
+  std::uint32_t bufferBytes_ = 0;
+  std::unique_ptr<std::uint8_t[]> bufferMirror_;
+  std::uint32_t segmentsWritten_ = 0;
+  std::array<MapPair, kPositionMapSize> positionMap_{};
+  int mapHead_ = 0;
+
+  // The decoder has run out once since the last restart. EndStreamMs alone cannot say so: a
+  // file that yields nothing at all ends at 0 ms.
+  bool endReached_ = false;
+  int endStreamMs_ = 0;
+  std::uint32_t endTick_ = 0;
+  bool endPending_ = false;
+  bool streamRunning_ = false;
+  bool bufferPlaying_ = false;
+  bool bufferPaused_ = false;
+
+  std::vector<AudioOutputInfo> deviceList_;
+  std::unique_ptr<AudioOutputDevice> device_;
+  std::unique_ptr<LoopingBuffer> buffer_;
+
+  std::atomic<bool> streamActive_{false};
+  mutable std::mutex deviceNameMutex_;
+  QString outputDeviceName_;
+};
+
+}  // namespace plitkon

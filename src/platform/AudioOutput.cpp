@@ -1,0 +1,298 @@
+#include "platform/AudioOutput.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace plitkon {
+
+namespace {
+
+constexpr std::uint32_t kMinFrequency = 100;
+constexpr std::uint32_t kMaxFrequency = 200000;
+
+// About 23 ms per SDL period whatever the rate: short enough for pause and stop to be
+// heard at once, long enough not to wake the machine too often.
+int PeriodFor(int rate) {
+  int period = 256;
+  while (period * 43 < rate) period *= 2;
+  return period;
+}
+
+bool StartSdlAudio() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+
+}  // namespace
+
+std::mutex& SdlAudioSetupMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::vector<AudioOutputInfo> EnumerateAudioOutputs() {
+  std::lock_guard lock(SdlAudioSetupMutex());
+  std::vector<AudioOutputInfo> list;
+  if (!StartSdlAudio()) return list;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  const QString module = QString::fromUtf8(driver ? driver : "");
+  const int count = SDL_GetNumAudioDevices(0);
+  QString defaultName;
+  char* name = nullptr;
+  SDL_AudioSpec spec{};
+  if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name) {
+    defaultName = QString::fromUtf8(name);
+    SDL_free(name);
+  }
+  if (defaultName.isEmpty() && count > 0) {
+    const char* first = SDL_GetAudioDeviceName(0, 0);
+    defaultName = QString::fromUtf8(first ? first : "");
+  }
+  // A negative count means SDL cannot list the outputs; the default one can still be opened.
+  if (count != 0 || !defaultName.isEmpty()) list.push_back({QString(), defaultName, module});
+  for (int i = 0; i < count; ++i) {
+    const char* device = SDL_GetAudioDeviceName(i, 0);
+    if (!device) continue;
+    const QString text = QString::fromUtf8(device);
+    list.push_back({text, text, module});
+  }
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return list;
+}
+
+AudioOutputDevice::AudioOutputDevice(AudioOutputInfo info) : info_(std::move(info)) {
+  std::lock_guard lock(SdlAudioSetupMutex());
+  ready_ = StartSdlAudio();
+}
+
+AudioOutputDevice::~AudioOutputDevice() {
+  if (!ready_) return;
+  std::lock_guard lock(SdlAudioSetupMutex());
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// ---- SdlOutputStream ----
+
+bool SdlOutputStream::Open(const QString& id, int rate, bool allowOtherRate, RenderFunction render,
+                           void* context) {
+  Close();
+  if (rate <= 0 || !render) return false;
+  render_ = render;
+  context_ = context;
+  SDL_AudioSpec wanted{};
+  wanted.freq = rate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 2;
+  wanted.samples = static_cast<Uint16>(PeriodFor(rate));
+  wanted.callback = &SdlOutputStream::Callback;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  const QByteArray name = id.toUtf8();
+  std::lock_guard lock(SdlAudioSetupMutex());
+  if (!StartSdlAudio()) return false;
+  device_ = SDL_OpenAudioDevice(id.isEmpty() ? nullptr : name.constData(), 0, &wanted, &obtained,
+                                allowOtherRate ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  rate_ = obtained.freq;
+  period_ = obtained.samples;
+  return true;
+}
+
+void SdlOutputStream::Start() {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlOutputStream::Close() {
+  if (device_ == 0) return;
+  std::lock_guard lock(SdlAudioSetupMutex());
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_ = 0;
+}
+
+bool SdlOutputStream::Lost() const {
+  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+}
+
+void SdlOutputStream::Callback(void* self, std::uint8_t* stream, int bytes) {
+  auto* me = static_cast<SdlOutputStream*>(self);
+  me->render_(me->context_, reinterpret_cast<std::int16_t*>(stream), bytes / 4);
+}
+
+// ---- LoopingBuffer ----
+
+int LoopingBuffer::Create(AudioOutputDevice& device, const PcmFormat& format, std::uint32_t bytes,
+                          std::unique_ptr<LoopingBuffer>& buffer) {
+  buffer.reset();
+  if (!device.Ready()) return kAudioNoSubsystem;
+  if ((format.bits != 8 && format.bits != 16) || format.channels < 1 || format.channels > 2 ||
+      format.rate <= 0 || bytes == 0 || bytes % static_cast<std::uint32_t>(format.BlockAlign()) != 0)
+    return kAudioBadFormat;
+  if (static_cast<std::uint32_t>(format.rate) < kMinFrequency ||
+      static_cast<std::uint32_t>(format.rate) > kMaxFrequency)
+    return kAudioOutOfRange;
+  buffer.reset(new LoopingBuffer(device, format, bytes));
+  return kAudioOk;
+}
+
+LoopingBuffer::LoopingBuffer(AudioOutputDevice& device, const PcmFormat& format, std::uint32_t bytes)
+    : device_(device),
+      format_(format),
+      bytes_(bytes),
+      ringFrames_(bytes / static_cast<std::uint32_t>(format.BlockAlign())),
+      ring_(new std::uint8_t[bytes]()),
+      frequency_(static_cast<std::uint32_t>(format.rate)),
+      deviceRate_(format.rate) {}
+
+LoopingBuffer::~LoopingBuffer() { stream_.Close(); }
+
+int LoopingBuffer::Play() {
+  if (stream_.IsOpen()) return kAudioOk;
+  if (!stream_.Open(device_.Info().id, format_.rate, true, &LoopingBuffer::RenderCallback, this))
+    return kAudioOpenFailed;
+  deviceRate_ = stream_.Rate();
+  playStart_ = played_.load(std::memory_order_relaxed);
+  stream_.Start();
+  return kAudioOk;
+}
+
+void LoopingBuffer::Stop() {
+  if (!stream_.IsOpen()) return;
+  const std::uint64_t latency = LatencyFrames();
+  stream_.Close();
+  // What the device still held was never heard: resume from what was.
+  const std::uint64_t played = played_.load(std::memory_order_relaxed);
+  played_.store(std::max(playStart_, played > latency ? played - latency : 0), std::memory_order_relaxed);
+  fraction_ = 0;
+  deviceRate_ = format_.rate;
+}
+
+void LoopingBuffer::Restart() {
+  if (stream_.IsOpen()) return;
+  played_.store(0, std::memory_order_relaxed);
+  written_.store(0, std::memory_order_relaxed);
+  fraction_ = 0;
+}
+
+std::uint64_t LoopingBuffer::LatencyFrames() const {
+  if (!stream_.IsOpen() || deviceRate_ <= 0) return 0;
+  return 2ull * static_cast<std::uint64_t>(stream_.PeriodFrames()) * Frequency() /
+         static_cast<std::uint64_t>(deviceRate_);
+}
+
+std::uint32_t LoopingBuffer::PlayPosition() const {
+  std::uint64_t frame = played_.load(std::memory_order_acquire);
+  if (stream_.IsOpen()) {
+    const std::uint64_t latency = LatencyFrames();
+    frame = std::max(playStart_, frame > latency ? frame - latency : 0);
+  }
+  return static_cast<std::uint32_t>(frame % ringFrames_) * static_cast<std::uint32_t>(format_.BlockAlign());
+}
+
+std::uint32_t LoopingBuffer::WritePosition() const {
+  const std::uint64_t frame = written_.load(std::memory_order_relaxed);
+  return static_cast<std::uint32_t>(frame % ringFrames_) * static_cast<std::uint32_t>(format_.BlockAlign());
+}
+
+int LoopingBuffer::Write(std::uint32_t offset, const std::uint8_t* data, std::uint32_t bytes) {
+  const auto block = static_cast<std::uint32_t>(format_.BlockAlign());
+  if (bytes % block != 0 || bytes > bytes_) return kAudioBadFormat;
+  if (offset != WritePosition()) return kAudioBadPosition;
+  const std::uint64_t written = written_.load(std::memory_order_relaxed);
+  const std::uint64_t played = played_.load(std::memory_order_acquire);
+  const auto ahead = static_cast<std::int64_t>(written + bytes / block) - static_cast<std::int64_t>(played);
+  if (ahead > static_cast<std::int64_t>(ringFrames_)) return kAudioOverflow;
+  const std::uint32_t first = std::min(bytes, bytes_ - offset);
+  std::memcpy(ring_.get() + offset, data, first);
+  if (first < bytes) std::memcpy(ring_.get(), data + first, bytes - first);
+  written_.store(written + bytes / block, std::memory_order_release);
+  return kAudioOk;
+}
+
+int LoopingBuffer::SetFrequency(std::uint32_t hertz) {
+  if (hertz < kMinFrequency || hertz > kMaxFrequency) return kAudioOutOfRange;
+  frequency_.store(hertz, std::memory_order_relaxed);
+  return kAudioOk;
+}
+
+void LoopingBuffer::Render(std::int16_t* stereo, int frames) {
+  if (!stream_.IsOpen()) RenderCallback(this, stereo, frames);
+}
+
+void LoopingBuffer::RenderCallback(void* self, std::int16_t* out, int frames) {
+  auto* me = static_cast<LoopingBuffer*>(self);
+  const std::uint64_t written = me->written_.load(std::memory_order_acquire);
+  std::uint64_t position = me->played_.load(std::memory_order_relaxed);
+  std::uint64_t fraction = me->fraction_;
+  // 32.32 fixed point: source frames per device frame.
+  const std::uint64_t step =
+      (static_cast<std::uint64_t>(me->frequency_.load(std::memory_order_relaxed)) << 32) /
+      static_cast<std::uint64_t>(me->deviceRate_);
+  const std::uint8_t* ring = me->ring_.get();
+  const std::uint32_t ringFrames = me->ringFrames_;
+  const int channels = me->format_.channels;
+  const bool wide = me->format_.bits == 16;
+  const std::uint32_t block = static_cast<std::uint32_t>(me->format_.BlockAlign());
+  std::uint32_t index = static_cast<std::uint32_t>(position % ringFrames);
+
+  auto sample = [&](std::uint32_t frame, int channel) -> int {
+    const std::uint8_t* p = ring + frame * block;
+    if (wide) {
+      std::int16_t v;
+      std::memcpy(&v, p + 2 * channel, 2);
+      return v;
+    }
+    return (static_cast<int>(p[channel]) - 128) * 256;
+  };
+
+  // At the buffer's own rate every device frame is one ring frame: 16-bit stereo is then a
+  // plain copy, which is what plays almost all the time.
+  if (step == (1ull << 32) && fraction == 0 && wide && channels == 2) {
+    int done = 0;
+    while (done < frames && position < written) {
+      const auto run = static_cast<int>(std::min<std::uint64_t>(
+          {static_cast<std::uint64_t>(frames - done), written - position, ringFrames - index}));
+      std::memcpy(out + 2 * done, ring + index * block, static_cast<size_t>(run) * block);
+      done += run;
+      position += static_cast<std::uint64_t>(run);
+      index += static_cast<std::uint32_t>(run);
+      if (index == ringFrames) index = 0;
+    }
+    std::memset(out + 2 * done, 0, static_cast<size_t>(frames - done) * 4);
+    position += static_cast<std::uint64_t>(frames - done);
+    me->played_.store(position, std::memory_order_release);
+    return;
+  }
+
+  for (int i = 0; i < frames; ++i) {
+    int left = 0;
+    int right = 0;
+    if (position < written) {
+      left = sample(index, 0);
+      right = channels == 2 ? sample(index, 1) : left;
+      if (fraction != 0 && position + 1 < written) {
+        const std::uint32_t next = index + 1 == ringFrames ? 0 : index + 1;
+        const int nextLeft = sample(next, 0);
+        const int nextRight = channels == 2 ? sample(next, 1) : nextLeft;
+        left += static_cast<int>(
+            (static_cast<std::int64_t>(nextLeft - left) * static_cast<std::int64_t>(fraction)) >> 32);
+        right += static_cast<int>(
+            (static_cast<std::int64_t>(nextRight - right) * static_cast<std::int64_t>(fraction)) >> 32);
+      }
+    }
+    out[2 * i] = static_cast<std::int16_t>(left);
+    out[2 * i + 1] = static_cast<std::int16_t>(right);
+    fraction += step;
+    const std::uint64_t advance = fraction >> 32;
+    fraction &= 0xffffffffu;
+    position += advance;
+    index += static_cast<std::uint32_t>(advance);
+    while (index >= ringFrames) index -= ringFrames;
+  }
+  me->fraction_ = static_cast<std::uint32_t>(fraction);
+  me->played_.store(position, std::memory_order_release);
+}
+
+}  // namespace plitkon

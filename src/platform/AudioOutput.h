@@ -1,0 +1,179 @@
+#pragma once
+// Sound output through SDL2's audio subsystem: the list of output devices, a device object,
+// and the looping buffer the music plays from. SDL_AUDIODRIVER=dummy runs all of it without a
+// sound card (the dummy device consumes in about real time and plays nothing).
+//
+// Threading contract of LoopingBuffer:
+// - Push side: one owner thread (the playback thread) makes every call on the object.
+// - Pull side: SDL's audio thread runs the device callback while the buffer plays. It reads
+//   the frames between the play position and the end of what was written, resamples them by
+//   Frequency() / device rate, widens them to 16-bit stereo, and plays silence where nothing
+//   was written yet (the play position keeps moving, as a hardware ring's does). It allocates
+//   nothing, takes no lock and never waits.
+// - The two sides share only three atomics: frames written (owner → callback, release/
+//   acquire), frames played (callback → owner), and the frequency. Write refuses to overwrite
+//   frames the callback has not played, and the callback never reads beyond the frames
+//   written, so the ring's bytes are never touched by both at once.
+// - Play and Stop open and close the SDL device; closing waits for SDL's audio thread to
+//   leave the callback. No other call blocks. The owner never holds a lock of its own while
+//   it calls in here.
+//
+// SDL's own set-up calls (subsystem init and quit, device open and close) are not safe to make
+// from two threads at once; every such call in this layer holds SdlAudioSetupMutex(), and other
+// users of SDL audio in the program should take it too.
+
+#include "platform/PcmFormat.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace plitkon {
+
+std::mutex& SdlAudioSetupMutex();
+
+struct AudioOutputInfo {
+  QString id;           // the name SDL opens it by; empty for the system's default output
+  QString description;  // what the user sees
+  QString module;       // the SDL audio driver behind it ("pulseaudio", "alsa", "dummy")
+};
+
+// The outputs SDL reports, the system's default first (its id empty, described by the
+// default device's name). Empty when SDL audio cannot start or reports no output at all.
+std::vector<AudioOutputInfo> EnumerateAudioOutputs();
+
+// Result codes of the output calls: 0 is success, every failure is negative.
+enum AudioOutputResult : int {
+  kAudioOk = 0,
+  kAudioNoSubsystem = -1,  // SDL audio could not start
+  kAudioBadFormat = -2,    // not 8/16-bit, 1/2 channels, or a size that is not whole frames
+  kAudioOpenFailed = -3,   // SDL could not open the output device
+  kAudioOutOfRange = -4,   // frequency outside 100..200000 Hz
+  kAudioOverflow = -5,     // a write would overwrite frames not played yet
+  kAudioBadPosition = -6,  // a write that does not continue the previous one
+  kAudioDeviceLost = -7,   // the device went away while playing
+  kAudioNoDevice = -8,     // there is no output device at all
+};
+
+// The device object: keeps SDL audio started and names the output to open.
+class AudioOutputDevice {
+ public:
+  explicit AudioOutputDevice(AudioOutputInfo info);
+  ~AudioOutputDevice();
+  AudioOutputDevice(const AudioOutputDevice&) = delete;
+  AudioOutputDevice& operator=(const AudioOutputDevice&) = delete;
+
+  // False when SDL audio could not start; nothing can be played then.
+  bool Ready() const { return ready_; }
+  const AudioOutputInfo& Info() const { return info_; }
+
+ private:
+  AudioOutputInfo info_;
+  bool ready_ = false;
+};
+
+// An open SDL output device playing signed 16-bit stereo from a render function, which SDL's
+// audio thread calls with the frames to fill. Used by the looping buffer and the MIDI player.
+class SdlOutputStream {
+ public:
+  using RenderFunction = void (*)(void* context, std::int16_t* stereo, int frames);
+
+  SdlOutputStream() = default;
+  ~SdlOutputStream() { Close(); }
+  SdlOutputStream(const SdlOutputStream&) = delete;
+  SdlOutputStream& operator=(const SdlOutputStream&) = delete;
+
+  // Opens the output (id empty: the default) at `rate`, or, with allowOtherRate, at the rate
+  // the device prefers (Rate() tells). The device stays silent until Start.
+  bool Open(const QString& id, int rate, bool allowOtherRate, RenderFunction render, void* context);
+  void Start();
+  // Stops the device; returns once SDL's audio thread has left the render function.
+  void Close();
+  bool IsOpen() const { return device_ != 0; }
+  int Rate() const { return rate_; }
+  // Frames SDL asks for per call; also about what the device holds beyond that.
+  int PeriodFrames() const { return period_; }
+  // The device disappeared (unplugged, server gone) while open.
+  bool Lost() const;
+
+ private:
+  static void Callback(void* self, std::uint8_t* stream, int bytes);
+
+  std::uint32_t device_ = 0;
+  int rate_ = 0;
+  int period_ = 0;
+  RenderFunction render_ = nullptr;
+  void* context_ = nullptr;
+};
+
+// A ring of PCM that plays round and round, like a looping secondary buffer of the old
+// Windows sound interface: a play position in bytes, a frequency that sets the speed, and
+// writes that continue one another round the ring.
+class LoopingBuffer {
+ public:
+  // Makes a stopped, silent buffer of `bytes` bytes of `format` at frequency format.rate.
+  // Returns kAudioOk and the buffer, or a failure code.
+  static int Create(AudioOutputDevice& device, const PcmFormat& format, std::uint32_t bytes,
+                    std::unique_ptr<LoopingBuffer>& buffer);
+  ~LoopingBuffer();
+  LoopingBuffer(const LoopingBuffer&) = delete;
+  LoopingBuffer& operator=(const LoopingBuffer&) = delete;
+
+  const PcmFormat& Format() const { return format_; }
+  std::uint32_t Bytes() const { return bytes_; }
+
+  // Starts playing from the play position (opens the device). Playing again is no change.
+  int Play();
+  // Stops; the play position stays at what was heard, so Play continues there.
+  void Stop();
+  bool IsPlaying() const { return stream_.IsOpen(); }
+  // Empties the ring and puts the play position at byte 0. Only while stopped.
+  void Restart();
+
+  // Byte offset in the ring of the frame being heard: what the callback has taken, less what
+  // the device is estimated to hold still (two SDL periods). While stopped: where Play starts.
+  std::uint32_t PlayPosition() const;
+  // Where the next write must go: the byte after the last one written, round the ring.
+  std::uint32_t WritePosition() const;
+
+  // Copies `bytes` (whole frames) to the ring at `offset`, which must be WritePosition().
+  int Write(std::uint32_t offset, const std::uint8_t* data, std::uint32_t bytes);
+
+  int SetFrequency(std::uint32_t hertz);
+  std::uint32_t Frequency() const { return frequency_.load(std::memory_order_relaxed); }
+
+  // The device went away while playing.
+  bool Lost() const { return stream_.IsOpen() && stream_.Lost(); }
+
+  // Pulls `frames` frames of 16-bit stereo at the device rate (the format's own rate while
+  // stopped) and advances the play position, exactly as the device callback does. Only while
+  // stopped; it lets a caller drain the ring at its own pace.
+  void Render(std::int16_t* stereo, int frames);
+
+ private:
+  LoopingBuffer(AudioOutputDevice& device, const PcmFormat& format, std::uint32_t bytes);
+  static void RenderCallback(void* self, std::int16_t* stereo, int frames);
+  std::uint64_t LatencyFrames() const;
+
+  AudioOutputDevice& device_;
+  const PcmFormat format_;
+  const std::uint32_t bytes_;
+  const std::uint32_t ringFrames_;
+  const std::unique_ptr<std::uint8_t[]> ring_;
+
+  std::atomic<std::uint64_t> written_{0};  // frames, owner → callback
+  std::atomic<std::uint64_t> played_{0};   // frames, callback → owner
+  std::atomic<std::uint32_t> frequency_;
+  // The fraction of a frame between played_ and the exact resampling position. Only the
+  // callback touches it while playing, only the owner while stopped.
+  std::uint32_t fraction_ = 0;
+  int deviceRate_;
+  std::uint64_t playStart_ = 0;  // played_ when Play opened the device
+  SdlOutputStream stream_;
+};
+
+}  // namespace plitkon

@@ -1,0 +1,66 @@
+#pragma once
+// Command lines handed from a later start (or another program) to the serving copy.
+//
+// Sending: HandOverCommandLine writes the later copy's arguments as one text into the hand-over
+// block. Receiving: the main window's TimerMap polls the block once a second (PollHandOver),
+// and D-Bus CopyData delivers directly; both end in ReceiveHandOver, which splits the text and
+// hands each path, in order, to OpenSoundPath.
+//
+// User-interface thread only.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class HandOverBlock;
+
+// --- Sending side.
+
+// The text a later copy hands over: every argument that is not an absolute path and names an
+// existing file or folder below currentFolder becomes that full path; with two or more
+// arguments, one that contains a space and no double quote is put in double quotes; the
+// arguments are joined by single spaces. Empty without arguments.
+QString HandOverText(const QStringList& arguments, const QString& currentFolder);
+// Whether a text of that length is handed over (3..4095 units).
+bool HandOverTextFits(const QString& text);
+// The sending side of a later copy: writes HandOverText of arguments (current folder: the
+// process's) into the block, the open one or, if none is open in this process, the serving
+// copy's; that block may take up to waitMs to appear while a serving copy is starting. Returns
+// whether the text was written; nothing is written without arguments or outside the limits.
+bool HandOverCommandLine(const QStringList& arguments, int waitMs = 2000);
+
+// --- Receiving side.
+
+// The tokens of a request text by the command-line rules: characters 1..32 separate and are
+// skipped; a pair of double quotes where a token would begin is skipped; inside a token a
+// double quote starts a quoted stretch up to the next one (or the end), whose spaces belong to
+// the token; the quotes are not part of it.
+QStringList HandOverTokens(const QString& text);
+// Ignores texts shorter than 3 or longer than 8191 units; a text without a double quote is one
+// path; a text with one is split into HandOverTokens. Every path goes to OpenSoundPath in order.
+void ReceiveHandOver(const QString& text);
+// The CopyData message: dwData 1 passes text to ReceiveHandOver and answers 0; anything else
+// is ignored with the answer 1.
+uint CopyData(uint dwData, const QString& text);
+
+// The block of the serving copy or of a later copy that found one. The process's only block;
+// HandOverOpen() is whether it is mapped here.
+HandOverBlock& ProcessHandOverBlock();
+bool HandOverOpen();
+// The serving copy's idle text: its own program file.
+QString HandOverIdleText();
+// One tick of TimerMap: when the block holds anything but the idle text, waits 3 ms for a
+// writer still copying, reads the text again, passes it to ReceiveHandOver and makes the block
+// idle again.
+void PollHandOver();
+// Unmaps the block (and removes it when this process created it).
+void ReleaseHandOver();
+
+// --- Where the paths go.
+
+// Opens one path in the music player. Until a handler is set, the paths are kept in the order
+// of arrival (ReceivedPaths), so that the order of delivery can be seen.
+void OpenSoundPath(const QString& path);
+void SetOpenSoundPathHandler(std::function<void(const QString&)> handler);
+QStringList ReceivedPaths();
+void ClearReceivedPaths();

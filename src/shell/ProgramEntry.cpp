@@ -1,0 +1,196 @@
+#include "shell/ProgramEntry.h"
+
+#include "platform/AppBusService.h"
+#include "platform/DesktopWindows.h"
+#include "platform/HandOverBlock.h"
+#include "platform/ProcessTable.h"
+#include "platform/StartLock.h"
+#include "shell/HandOver.h"
+#include "shell/MessageUnit.h"
+#include "shell/PauseUnit.h"
+#include "shell/ProgramRestart.h"
+#include "shell/RunState.h"
+#include "shell/Settings.h"
+#include "shell/ShellUtilities.h"
+#include "shell/StartUnit.h"
+#include "shell/SystemInfo.h"
+#include "shell/WindowModes.h"
+#include "shell/WindowPlacement.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// A late starter tries the lock for this long (the other copy's start takes longer).
+constexpr int kStartWaitMs = 10;
+// A restarted copy waits this long for the old copy to end and give up the lock.
+constexpr int kRestartWaitMs = 10000;
+// After telling the old copy to quit.
+constexpr unsigned long kQuitPauseMs = 500;
+// The longest wait for the splash window to appear.
+constexpr int kSplashShowWaitMs = 300;
+
+// A call that waits for the bus's answer has left after everything sent before it: a process
+// about to end makes sure its requests to the serving copy are on their way.
+void flushBusRequests() { AppBusServiceHasOwner(); }
+
+}  // namespace
+
+TServingCopy::TServingCopy() : lock_(std::make_unique<StartLock>()) {}
+
+TServingCopy::~TServingCopy() { Release(); }
+
+TStartDecision TServingCopy::Decide(const QStringList& arguments) {
+  const int allowed = Startup().AllowedCopies;
+  const QString ownFile = OwnProgramFile();
+
+  // 4. More copies of this program file run than are tolerated. Counting alone decides
+  //    nothing when several start at once and none serves yet, so a serving copy must exist.
+  if (CountProcessesOfFile(ownFile, true) > allowed && lock_->HeldElsewhere()) {
+    CloseSettingsStore();
+    HandOverCommandLine(arguments);
+    flushBusRequests();
+    return TStartDecision::HandedOver;
+  }
+
+  // 5. A serving copy (maybe of another program file) owns the block; or, on a restart, the
+  //    old copy is told to quit.
+  HandOverBlock& block = ProcessHandOverBlock();
+  if (allowed == 1) {
+    if (HandOverBlock::Exists()) {
+      if (lock_->HeldElsewhere())
+        block.Open();
+      else if (lock_->TryAcquire(0))
+        HandOverBlock::Remove();  // left by a copy that died; removed under the lock
+    }
+  } else if (AppBusServiceHasOwner()) {
+    CallAppQuit();
+    QThread::msleep(kQuitPauseMs);
+  }
+
+  // 6. Hand over to the block's owner, after bringing its windows forward.
+  if (HandOverOpen()) {
+    CloseSettingsStore();
+    QString owner;
+    if (block.ReadText(owner) && !owner.isEmpty())
+      CountProcessesOfFile(owner, true);
+    HandOverCommandLine(arguments);
+    flushBusRequests();
+    return TStartDecision::HandedOver;
+  }
+
+  // 7. The start lock decides. A restarted copy waits for the old one to end.
+  if (!lock_->TryAcquire(allowed > 1 ? kRestartWaitMs : kStartWaitMs)) {
+    CloseSettingsStore();
+    // The winner creates its block a moment after taking the lock: the files of this start
+    // still reach it.
+    HandOverCommandLine(arguments);
+    CallAppActivate();
+    return TStartDecision::BroughtForward;
+  }
+  // What the previous copy wrote while it ended is read now.
+  SyncSettingsStore();
+  return TStartDecision::Serve;
+}
+
+bool TServingCopy::CreateHandOverBlock() {
+  HandOverBlock& block = ProcessHandOverBlock();
+  return block.Create() && block.WriteText(HandOverIdleText());
+}
+
+bool TServingCopy::RegisterService() {
+  AppBusService::Handlers handlers;
+  handlers.copyData = [](uint dwData, const QString& text) { return CopyData(dwData, text); };
+  handlers.activate = ActivateMainWindow;
+  handlers.quit = QuitIfMainWindowShown;
+  service_ = std::make_unique<AppBusService>(std::move(handlers));
+  return service_->Register();
+}
+
+void TServingCopy::Release() {
+  service_.reset();
+  ReleaseHandOver();
+  lock_->Release();
+}
+
+void ActivateMainWindow() {
+  QWidget* window = MainWindow();
+  if (!window || !window->isVisible())
+    return;
+  BringWindowToFront(window, true, true);
+  // A window manager may refuse a program's own request to take the focus away from the
+  // window the user works in; asked as a pager does, it brings the window forward.
+  if (QGuiApplication::platformName() == u"xcb")
+    BringForeignWindowToFront(static_cast<quint32>(window->winId()), true);
+}
+
+void QuitIfMainWindowShown() {
+  QWidget* window = MainWindow();
+  if (window && window->isVisible())
+    QCoreApplication::quit();
+}
+
+int RunProgram(const QStringList& arguments, const std::function<TMainWindowHooks()>& createMainWindow) {
+  // 1-2. Nothing to prepare here: no COM, no critical-error boxes.
+  // 3. System information and the start-up settings (AllowedCopies, ReStart reset).
+  GatherSystemInformation();
+
+  TServingCopy serving;
+  // 4-7.
+  if (serving.Decide(arguments) != TStartDecision::Serve)
+    return 0;
+
+  // 8. This copy serves. Without a block it still runs; later starts then only bring it forward.
+  serving.CreateHandOverBlock();
+  SetRestartStarter([] { return StartProcess(OwnProgramFile()); });
+
+  // 9. The run ends with the main window, not with the last window shown.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // 10. The splash window, shown and painted at once.
+  QPointer<QWidget> mainWindow;
+  TMainWindowHooks hooks;
+  QPointer<TStartForm> splash = new TStartForm([&hooks] { if (hooks.showWindows) hooks.showWindows(); },
+                                [&hooks] { if (hooks.splashClosed) hooks.splashClosed(); });
+  splash->show();
+  // The window system shows a window when it gets round to it; the main window's creation
+  // keeps this thread busy, so wait (briefly) until the splash can be seen, then paint it.
+  for (QDeadlineTimer shown(kSplashShowWaitMs); !splash->windowHandle()->isExposed() && !shown.hasExpired();)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  splash->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+  // 11. The settings store knows its own place (SettingsFilePath); nothing to hold here.
+  // 12. The main window; its creation reads every setting and starts a game.
+  hooks = createMainWindow();
+  mainWindow = hooks.window;
+  mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(mainWindow, &QObject::destroyed, qApp, &QCoreApplication::quit);
+  if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile())
+    OpenSoundPath(arguments.first());
+  serving.RegisterService();
+  SetMainReady();
+
+  // 13. The tray icon shows the main window.
+  if (hooks.showMainForm)
+    hooks.showMainForm();
+
+  // 14.
+  const int result = QApplication::exec();
+
+  // Quit (a restarted copy's request) ends the loop with the main window still there; the
+  // shared windows that free themselves when closed may still be open, too.
+  delete mainWindow.data();
+  delete splash.data();
+  CloseMessageWindow();
+  CloseWaitWindow();
+  CloseSettingsStore();
+  serving.Release();
+  return result;
+}

@@ -1,0 +1,166 @@
+// Loading the list from its sources, and the source requests the player tick applies.
+#include <gtest/gtest.h>
+
+#include "list_test_support.h"
+
+namespace {
+
+class ListLoading : public FreshMusicState {
+ protected:
+  void SetUp() override {
+    FreshMusicState::SetUp();
+    a_ = tree_.Folder(QStringLiteral("A"));
+    b_ = tree_.Folder(QStringLiteral("B"));
+    for (const char* name : {"A/z.mp3", "A/Y.wav", "A/sub/x.mp3", "A/readme.txt", "B/b.mp3",
+                             "B/a.mp3", "Sound/default.mp3"})
+      tree_.File(QString::fromUtf8(name));
+  }
+  QStringList Relative() const {
+    QStringList relative;
+    for (const QString& path : EntryPaths())
+      relative.append(path.mid(tree_.Root().size() + 1));
+    return relative;
+  }
+  QString a_, b_;
+};
+
+TEST_F(ListLoading, TwoFoldersLoadOneAfterTheOtherEachSorted) {
+  MusicSources = a_ + u';' + b_;
+  LoadMusic(QString());
+  EXPECT_EQ(Relative(), (QStringList{"A/Y.wav", "A/z.mp3", "B/a.mp3", "B/b.mp3"}));
+  IncludeSubdirs = true;
+  LoadMusic(QString());
+  EXPECT_EQ(Relative(), (QStringList{"A/sub/x.mp3", "A/Y.wav", "A/z.mp3", "B/a.mp3", "B/b.mp3"}));
+  EXPECT_TRUE(ListIdle);
+}
+
+TEST_F(ListLoading, ALoadClosesWhatPlaysRecordsTheSourcesAndSetsThePlayOrder) {
+  bool randomOn = false;
+  int loaded = 0;
+  SetMusicListHooks({.listLoaded = [&] { ++loaded; }, .randomOrderOn = [&] { return randomOn; }});
+  MusicSources = a_;
+  OrderPos = 5;
+  PlayIndex = 9;
+  LoadMusic(QString());
+  EXPECT_EQ(TakePlayerCommand(), kCommandClose);
+  EXPECT_EQ(MusicHistory, QStringList{a_});
+  EXPECT_TRUE(HistoryChanged);
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(OrderPos, 0);
+  EXPECT_EQ(PlayIndex, 9) << "the player tick brings it back into the list";
+  EXPECT_EQ(RandomOrder.size(), 2u);
+  EXPECT_TRUE(SuppressAdvance);
+  EXPECT_FALSE(IndexRequested);
+
+  SuppressAdvance = false;
+  randomOn = true;
+  LoadMusic(tree_.Path(QStringLiteral("A/z.mp3")));
+  EXPECT_FALSE(SuppressAdvance);
+  EXPECT_TRUE(IndexRequested);
+  EXPECT_EQ(RequestedIndex, 1);
+
+  IndexRequested = false;
+  LoadMusic(tree_.Path(QStringLiteral("A/Z.MP3")));
+  EXPECT_FALSE(IndexRequested) << "the selected path is matched exactly";
+}
+
+TEST_F(ListLoading, ASecondLoadWhileOneRunsIsIgnored) {
+  int nested = 0;
+  SetMusicListHooks({.listLoaded = [&] {
+    MusicSources = b_;
+    LoadMusic(QString());
+    ++nested;
+  }});
+  MusicSources = a_;
+  LoadMusic(QString());
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(Relative(), (QStringList{"A/Y.wav", "A/z.mp3"}));
+  EXPECT_EQ(MusicHistory, QStringList{a_});
+}
+
+TEST_F(ListLoading, ASourceThatIsNotThereLoadsTheDefaultFolder) {
+  MusicSources = tree_.Path(QStringLiteral("gone")) + QStringLiteral(";") + b_;
+  LoadMusic(QString());
+  EXPECT_EQ(Relative(), (QStringList{"Sound/default.mp3", "B/a.mp3", "B/b.mp3"}));
+  SetDefaultMusicSource(tree_.Path(QStringLiteral("no Sound either")));
+  MusicSources = tree_.Path(QStringLiteral("gone"));
+  LoadMusic(QString());
+  EXPECT_EQ(MusicCount(), 0);
+}
+
+TEST_F(ListLoading, APlaylistSourceLoadsItsEntriesAndAFileInAnotherFolderAloneFromIt) {
+  const QString list = tree_.File(QStringLiteral("lists/mix.m3u"),
+                                  "#EXTM3U\n#EXTINF:12,Named\n../B/b.mp3\n" +
+                                      tree_.Path(QStringLiteral("A/z.mp3")).toUtf8() + "\n");
+  MusicSources = list;
+  LoadMusic(QString());
+  ASSERT_EQ(Relative(), (QStringList{"B/b.mp3", "A/z.mp3"}));
+  EXPECT_EQ(GetEntry(0)->S1, QStringLiteral("Named"));
+  EXPECT_EQ(GetEntry(0)->S3, QStringLiteral("12"));
+  EXPECT_EQ(GetEntry(1)->S1, QStringLiteral("z"));
+}
+
+TEST_F(ListLoading, OpenRequestsReplaceOrExtendTheSources) {
+  MusicSources = a_;
+  OpenMode = kOpenDirectory;
+  OpenTarget = b_;
+  OpenRequested = true;
+  ApplyOpenRequest();
+  EXPECT_FALSE(OpenRequested);
+  EXPECT_EQ(MusicSources, b_);
+  EXPECT_EQ(Relative(), (QStringList{"B/a.mp3", "B/b.mp3"}));
+
+  // Adding a folder appends its files and the folder.
+  OpenMode = kAddDirectory;
+  OpenTarget = a_;
+  ApplyOpenRequest();
+  EXPECT_EQ(MusicSources, b_ + u';' + a_);
+  EXPECT_EQ(Relative(), (QStringList{"B/a.mp3", "B/b.mp3", "A/Y.wav", "A/z.mp3"}));
+
+  // Adding one that is a source already does nothing at all.
+  const int before = MusicCount();
+  PlayerCommand = kCommandNone;
+  ApplyOpenRequest();
+  EXPECT_EQ(MusicCount(), before);
+  EXPECT_EQ(PlayerCommand.load(), kCommandNone);
+
+  // File names differ by case here: "a" is another folder than "A".
+  const QString lower = tree_.Folder(QStringLiteral("a"));
+  tree_.File(QStringLiteral("a/lower.mp3"));
+  OpenTarget = lower;
+  ApplyOpenRequest();
+  EXPECT_EQ(MusicSources, b_ + u';' + a_ + u';' + lower);
+  EXPECT_EQ(MusicCount(), before + 1);
+}
+
+TEST_F(ListLoading, TheTickAppliesARequestOnlyWhenTheThreadAndTheListAreFree) {
+  int switchedOn = 0;
+  SetMusicListHooks({.musicSwitchedOn = [&] { ++switchedOn; }});
+  OpenMode = kOpenDirectory;
+  OpenTarget = a_;
+  EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "nothing requested";
+  OpenRequested = true;
+  PostPlayerCommand(kCommandPause);
+  EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "a command is pending";
+  TakePlayerCommand();
+  ListIdle = false;
+  EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "a load runs";
+  ListIdle = true;
+  EXPECT_TRUE(ApplyOpenRequestWhenDue());
+  EXPECT_FALSE(OpenRequested);
+  EXPECT_EQ(switchedOn, 1);
+  EXPECT_EQ(MusicCount(), 2);
+}
+
+TEST(AddSourceItem, AppendsOnlyNewItems) {
+  QString sources;
+  EXPECT_TRUE(AddSourceItem(QStringLiteral("/a"), sources));
+  EXPECT_EQ(sources, QStringLiteral("/a"));
+  EXPECT_TRUE(AddSourceItem(QStringLiteral("/b"), sources));
+  EXPECT_FALSE(AddSourceItem(QStringLiteral("/a"), sources));
+  EXPECT_TRUE(AddSourceItem(QStringLiteral("/A"), sources));
+  EXPECT_FALSE(AddSourceItem(QStringLiteral("/b"), sources));
+  EXPECT_EQ(sources, QStringLiteral("/a;/b;/A"));
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Opening a single path from outside (command line, second copy, drops) and the source
+// commands with their dialogs.
+#include <QApplication>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "list_test_support.h"
+#include "music/SourceCommands.h"
+#include "shell/AttentionHelpers.h"
+
+namespace {
+
+// Runs action on the file dialog once the event loop shows it.
+void WhenDialogShows(std::function<void(QFileDialog*)> action) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      action(dialog);
+    }
+  });
+  timer->start();
+}
+
+class OpenPaths : public FreshMusicState {
+ protected:
+  void SetUp() override {
+    FreshMusicState::SetUp();
+    folder_ = tree_.Folder(QStringLiteral("Музыка"));
+    first_ = tree_.File(QStringLiteral("Музыка/01 first.mp3"));
+    second_ = tree_.File(QStringLiteral("Музыка/02 second.ogg.mp3"));
+    tree_.File(QStringLiteral("Музыка/cover.jpg"));
+    list_ = tree_.File(QStringLiteral("lists/Mix.M3U"), QByteArray("x.mp3\n"));
+    text_ = tree_.File(QStringLiteral("lists/notes.txt"));
+    SetMusicListHooks({.musicSwitchedOn = [this] { ++switchedOn_; },
+                       .savePlacement = [this] { ++placementSaved_; },
+                       .showMusicWindow = [this] { ++windowShown_; }});
+  }
+  QString folder_, first_, second_, list_, text_;
+  int switchedOn_ = 0, placementSaved_ = 0, windowShown_ = 0;
+};
+
+TEST_F(OpenPaths, ASoundFileLoadsItsFolderAndIsRequested) {
+  MusicSources = QStringLiteral("/somewhere/else;/and/more");
+  OpenSoundPath(second_);
+  EXPECT_EQ(MusicSources, folder_);
+  EXPECT_EQ(OpenMode, kOpenDirectory);
+  EXPECT_EQ(OpenTarget, folder_);
+  EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
+  EXPECT_TRUE(IndexRequested);
+  EXPECT_EQ(RequestedIndex, 1);
+  EXPECT_EQ(switchedOn_, 1);
+  EXPECT_EQ(placementSaved_, 1);
+  EXPECT_FALSE(OpenRequested);
+}
+
+TEST_F(OpenPaths, ARelativePathOrAShortcutReachesTheSameFile) {
+  const QString link = tree_.Path(QStringLiteral("link to second.mp3"));
+  ASSERT_EQ(::symlink(QFile::encodeName(second_).constData(), QFile::encodeName(link).constData()), 0);
+  OpenSoundPath(link);
+  EXPECT_EQ(MusicSources, folder_);
+  EXPECT_EQ(RequestedIndex, 1);
+
+  IndexRequested = false;
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(tree_.Path(QStringLiteral("lists"))));
+  OpenSoundPath(QStringLiteral("../Музыка/./01 first.mp3"));
+  QDir::setCurrent(previous);
+  EXPECT_TRUE(IndexRequested);
+  EXPECT_EQ(RequestedIndex, 0);
+}
+
+TEST_F(OpenPaths, APlaylistBecomesTheNextRequestAndOtherFilesAreIgnored) {
+  MusicSources = folder_;
+  OpenSoundPath(list_);
+  EXPECT_TRUE(MusicSources.isEmpty());
+  EXPECT_EQ(OpenMode, kOpenDirectory);
+  EXPECT_EQ(OpenTarget, list_);
+  EXPECT_TRUE(OpenRequested);
+  EXPECT_EQ(MusicCount(), 0) << "the tick loads it";
+
+  OpenRequested = false;
+  MusicSources = folder_;
+  OpenTarget.clear();
+  for (const QString& ignored : {text_, tree_.Path(QStringLiteral("Музыка/cover.jpg")),
+                                 tree_.Path(QStringLiteral("gone.mp3")), folder_}) {
+    OpenSoundPath(ignored);
+    EXPECT_EQ(MusicSources, folder_) << ignored.toStdString();
+    EXPECT_FALSE(OpenRequested);
+    EXPECT_TRUE(OpenTarget.isEmpty());
+  }
+  EXPECT_EQ(switchedOn_, 0);
+}
+
+TEST_F(OpenPaths, DropsOpenTheirFirstFile) {
+  DropFiles({second_, first_});
+  EXPECT_EQ(RequestedIndex, 1);
+  IndexRequested = false;
+  QMimeData data;
+  data.setUrls({QUrl(QStringLiteral("https://example.com/a.mp3")), QUrl::fromLocalFile(first_)});
+  DropMimeData(&data);
+  EXPECT_TRUE(IndexRequested);
+  EXPECT_EQ(RequestedIndex, 0);
+  DropFiles({});
+  DropMimeData(nullptr);
+}
+
+TEST_F(OpenPaths, APathDroppedOnThePlaylistWindowIsTakenWhenForced) {
+  OpenPathInWindow(false, folder_);
+  EXPECT_FALSE(OpenRequested) << "neither forced nor with Shift";
+  EXPECT_EQ(windowShown_, 0);
+
+  OpenPathInWindow(true, folder_);
+  EXPECT_TRUE(OpenRequested);
+  EXPECT_EQ(OpenTarget, folder_);
+  EXPECT_EQ(windowShown_, 1);
+
+  OpenRequested = false;
+  MusicSources = folder_;
+  OpenPathInWindow(true, list_);
+  EXPECT_TRUE(OpenRequested);
+  EXPECT_TRUE(MusicSources.isEmpty());
+  EXPECT_EQ(OpenTarget, list_);
+
+  OpenRequested = false;
+  OpenPathInWindow(true, first_);
+  EXPECT_FALSE(OpenRequested);
+  EXPECT_EQ(MusicSources, folder_);
+  EXPECT_EQ(RequestedIndex, 0);
+  EXPECT_TRUE(IndexRequested);
+  EXPECT_EQ(windowShown_, 3);
+}
+
+TEST_F(OpenPaths, TheFolderCommandsPickAFolderStartingAtTheFirstSource) {
+  MusicSources = folder_ + QStringLiteral(";/elsewhere");
+  QString title;
+  QString startDir;
+  bool glideDuring = true;
+  WhenDialogShows([&](QFileDialog* dialog) {
+    title = dialog->windowTitle();
+    startDir = dialog->directory().absolutePath();
+    glideDuring = GlideEnabled();
+    dialog->setDirectory(tree_.Path(QStringLiteral("lists")));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  MusicSourceCommand(nullptr, kSourceAddDir);
+  EXPECT_EQ(title, QStringLiteral("Выбор директории содержащей звуковые файлы"));
+  EXPECT_EQ(startDir, folder_);
+  EXPECT_FALSE(glideDuring);
+  EXPECT_TRUE(GlideEnabled());
+  EXPECT_EQ(OpenMode, kAddDirectory);
+  EXPECT_EQ(OpenTarget, tree_.Path(QStringLiteral("lists")));
+  EXPECT_TRUE(OpenRequested);
+}
+
+TEST_F(OpenPaths, TheListCommandsOpenAListAsADirectoryRequestAndCancelChangesNothing) {
+  WhenDialogShows([&](QFileDialog* dialog) {
+    EXPECT_EQ(dialog->nameFilters().constFirst(),
+              QStringLiteral("Списки M3U, M3U8, PLS, WPL, ASX (*.m3u *.m3u8 *.pls *.wpl *.asx)"));
+    dialog->selectFile(list_);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  MusicSourceCommand(nullptr, kSourceOpenList);
+  EXPECT_EQ(OpenMode, kOpenDirectory);
+  EXPECT_EQ(OpenTarget, list_);
+  EXPECT_TRUE(OpenRequested);
+
+  OpenRequested = false;
+  WhenDialogShows([](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+  MusicSourceCommand(nullptr, kSourceAddList);
+  EXPECT_EQ(OpenMode, kAddDirectory);
+  EXPECT_FALSE(OpenRequested);
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// The stream path driven as the playback thread drives it: the ring's geometry, speed as
+// frequency, the pitch heard on the null sink, the end of short files, pause and seek, the
+// sample picture, and files or machines on which nothing can play.
+#include "music/StreamPlayback.h"
+#include "platform/audio_fixtures.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace audio_fixtures;
+using namespace plitkon;
+
+// One tick of the playback thread as far as the stream path is concerned.
+void Tick(StreamPlayback& s) {
+  if (s.EndPending()) s.CheckEnd();
+  if (s.StreamRunning() && !s.BufferPaused()) {
+    if (s.BufferPlaying())
+      s.FillBuffer();
+    else
+      s.SetStreamRunning(false);
+  }
+}
+
+// The playback thread's loop for at most `ms`: a tick every 100 ms, end polling every 10 ms
+// while the end is near. Returns the time it ran, which is shorter when the file ends.
+qint64 Drive(StreamPlayback& s, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  int polls = 0;
+  while (clock.elapsed() < ms && s.BufferPlaying()) {
+    if (s.EndPending()) {
+      QThread::msleep(10);
+      if (++polls > 9) {
+        Tick(s);
+        polls = 0;
+      } else {
+        s.CheckEnd();
+      }
+    } else {
+      QThread::msleep(100);
+      Tick(s);
+      polls = 0;
+    }
+  }
+  return clock.elapsed();
+}
+
+class StreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  QString Tone(const char* name, const Encoding& e, double seconds, double hertz = 440) {
+    const QString path = dir_.filePath(QString::fromUtf8(name));
+    EXPECT_TRUE(EncodeTone(path, e, seconds, hertz));
+    return path;
+  }
+  // Opens and starts a file as the engine's open does.
+  void Start(StreamPlayback& s, const QString& path, int speed = 1000) {
+    ASSERT_TRUE(s.OpenStream(path));
+    s.PrepareBufferGeometry();
+    ASSERT_GT(s.StreamLengthMs(), 0);
+    s.StartPlayback(speed);
+    ASSERT_TRUE(s.BufferPlaying());
+  }
+
+  QTemporaryDir dir_;
+  SamplePicture picture_;
+};
+
+const Encoding kWav16{"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2};
+
+TEST_F(StreamTest, RingIsTwelveOneSecondSegmentsOfTheFilesOwnFormat) {
+  struct Case {
+    const char* file;
+    Encoding encoding;
+    std::uint32_t segmentBytes;
+  };
+  const Case cases[] = {
+      {"cd.wav", kWav16, 44100 * 4},
+      {"small.wav", {"wav", AV_CODEC_ID_PCM_U8, 22050, 1}, 22050},
+      {"dvd.flac", {"flac", AV_CODEC_ID_FLAC, 48000, 2}, 48000 * 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    StreamPlayback stream(picture_);
+    ASSERT_TRUE(stream.OpenStream(Tone(c.file, c.encoding, 0.5)));
+    stream.PrepareBufferGeometry();
+    EXPECT_EQ(stream.SegmentCount(), 12);
+    EXPECT_EQ(stream.SegmentBytes(), c.segmentBytes);
+    EXPECT_EQ(stream.BufferBytes(), 12 * c.segmentBytes);
+    EXPECT_EQ(stream.StreamLengthMs(), 500);
+    EXPECT_EQ(stream.OutRate(), c.encoding.rate);
+    EXPECT_EQ(stream.OutChannels(), c.encoding.channels);
+  }
+  const std::pair<int, int> lengths[] = {{3000, 4}, {4000, 4}, {12999, 12}, {15000, 15}, {60000, 15}};
+  for (const auto& [ms, segments] : lengths) {
+    StreamPlayback stream(picture_);
+    stream.SetBufferLength(ms);
+    EXPECT_EQ(stream.SegmentCount(), segments) << ms << " ms";
+  }
+}
+
+TEST_F(StreamTest, SpeedIsTheBuffersFrequencyRoundedHalfToEven) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  StreamPlayback stream(picture_);
+  Start(stream, Tone("tone.wav", kWav16, 3));
+  EXPECT_EQ(stream.BufferFrequency(), 44100u);
+  EXPECT_FALSE(stream.OutputDeviceName().isEmpty());
+  EXPECT_EQ(stream.OutputDeviceName(), stream.DeviceList().front().description);
+  const std::pair<int, std::uint32_t> speeds[] = {
+      {500, 22050}, {2000, 88200}, {1001, 44144}, {5, 220} /* 220.5 */, {15, 662} /* 661.5 */};
+  for (const auto& [speed, hertz] : speeds) {
+    stream.SetSpeed(speed);
+    EXPECT_EQ(stream.BufferFrequency(), hertz) << speed;
+  }
+  // Below what a buffer can play: the error the engine's guard catches.
+  try {
+    stream.SetSpeed(2);
+    ADD_FAILURE() << "no error";
+  } catch (const StreamOutputError& e) {
+    EXPECT_EQ(e.Text(), QStringLiteral("Ошибка DirectSound: -4"));
+  }
+}
+
+TEST_F(StreamTest, IsHeardOnTheNullSinkAtThePitchItsSpeedGives) {
+  if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
+  ListeningSink sink;
+  ASSERT_TRUE(sink.Ready());
+  const QString path = Tone("tone.mp3", {"mp3", AV_CODEC_ID_MP3, 44100, 2}, 8);
+  const std::pair<int, double> cases[] = {{1000, 440}, {500, 220}, {2000, 880}};
+  for (const auto& [speed, hertz] : cases) {
+    SCOPED_TRACE(speed);
+    StreamPlayback stream(picture_);
+    ASSERT_TRUE(sink.StartRecording());
+    Start(stream, path, speed);
+    Drive(stream, 1200);
+    stream.StopStream();
+    const std::vector<std::int16_t> heard = sink.StopRecording();
+    // Half a second from the middle of what was loud.
+    size_t first = 0;
+    const size_t window = MonitorRecording::kRate / 100;
+    while (first + window <= heard.size() && Rms(heard.data() + first, window) < 1000) first += window;
+    const size_t half = MonitorRecording::kRate / 2;
+    ASSERT_GT(heard.size(), first + half + MonitorRecording::kRate / 5);
+    const std::int16_t* middle = heard.data() + first + MonitorRecording::kRate / 5;
+    EXPECT_GT(Rms(middle, half), 3000);
+    EXPECT_NEAR(DominantFrequency(middle, half, MonitorRecording::kRate), hertz, hertz * 0.02);
+  }
+}
+
+TEST_F(StreamTest, AFileShorterThanOneSegmentIsHeardOnceAndStops) {
+  if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
+  ListeningSink sink;
+  ASSERT_TRUE(sink.Ready());
+  // 60 ms is short enough that the rest of the ring takes hundreds of rewinds.
+  for (const int ms : {300, 60}) {
+    SCOPED_TRACE(ms);
+    const QString path = Tone(ms == 300 ? "short.wav" : "blip.wav", kWav16, ms / 1000.0, 660);
+    StreamPlayback stream(picture_);
+    ASSERT_TRUE(sink.StartRecording());
+    Start(stream, path);
+    EXPECT_EQ(stream.EndStreamMs(), ms);
+    EXPECT_EQ(stream.SegmentsWritten(), 12u);
+    const qint64 ran = Drive(stream, 3000);
+    EXPECT_FALSE(stream.BufferPlaying());
+    EXPECT_LT(ran, ms + 300);
+    QThread::msleep(200);
+    const std::vector<std::int16_t> heard = sink.StopRecording();
+    const int loud = LoudMs(heard, MonitorRecording::kRate, 2000);
+    EXPECT_GE(loud, ms / 2);
+    EXPECT_LE(loud, ms + 50);  // 10-ms windows: each edge may count one more
+  }
+}
+
+TEST_F(StreamTest, EndsWhenTheLastSampleIsHeardAtEverySpeed) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  const QString path = Tone("end.flac", {"flac", AV_CODEC_ID_FLAC, 44100, 2}, 2.5);
+  for (const int speed : {1000, 2000}) {
+    SCOPED_TRACE(speed);
+    StreamPlayback stream(picture_);
+    Start(stream, path, speed);
+    const qint64 ran = Drive(stream, 6000);
+    EXPECT_FALSE(stream.BufferPlaying());
+    const double expected = 2500.0 * 1000 / speed;
+    EXPECT_GT(ran, expected - 150);
+    EXPECT_LT(ran, expected + 250);
+  }
+}
+
+TEST_F(StreamTest, PauseAndResumeGoOnFromTheSameCursorWithoutRefilling) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  StreamPlayback stream(picture_);
+  Start(stream, Tone("long.wav", kWav16, 20));
+  Drive(stream, 1300);
+  stream.PauseStream();
+  ASSERT_TRUE(stream.BufferPaused());
+  const std::uint32_t written = stream.SegmentsWritten();
+  EXPECT_EQ(written, 13u);  // the first second was played and refilled
+  const std::uint32_t cursor = stream.PlayCursor();
+  const int position = stream.PositionFromCursor(cursor);
+  EXPECT_GT(position, 900);
+  EXPECT_LT(position, 1800);
+  Drive(stream, 400);
+  EXPECT_EQ(stream.PlayCursor(), cursor);
+  EXPECT_EQ(stream.SegmentsWritten(), written);
+
+  stream.StartPlayback(1000);
+  EXPECT_FALSE(stream.BufferPaused());
+  EXPECT_EQ(stream.SegmentsWritten(), written);
+  EXPECT_NEAR(stream.PositionFromCursor(stream.PlayCursor()), position, 30);
+  QThread::msleep(400);
+  const int later = stream.PositionFromCursor(stream.PlayCursor());
+  EXPECT_GT(later, position + 200);
+  EXPECT_LT(later, position + 700);
+}
+
+TEST_F(StreamTest, SeekingRefillsTheWholeRingFromTheNewPosition) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  StreamPlayback stream(picture_);
+  Start(stream, Tone("long.wav", {"wav", AV_CODEC_ID_PCM_S16LE, 44100, 1}, 30));
+  Drive(stream, 300);
+  // The engine's seek.
+  stream.PauseStream();
+  stream.SetStreamRunning(false);
+  stream.StopStream();
+  ASSERT_TRUE(stream.SeekStream(7500 * kTimeUnitsPerMs));
+  stream.StartPlayback(1000);
+  EXPECT_EQ(stream.SegmentsWritten(), 12u);
+  EXPECT_EQ(stream.StreamTime(), (7500 + 12000) * kTimeUnitsPerMs);
+  EXPECT_EQ(stream.PositionFromCursor(0), 7500);
+  EXPECT_EQ(stream.PositionFromCursor(stream.SegmentBytes() * 3 + stream.SegmentBytes() / 2), 11000);
+  EXPECT_EQ(stream.PositionFromCursor(stream.BufferBytes() - 2), 19499);
+  EXPECT_TRUE(stream.BufferPlaying());
+  EXPECT_NEAR(stream.PositionFromCursor(stream.PlayCursor()), 7500, 100);
+}
+
+TEST_F(StreamTest, PictureShowsEachChannelsLevelsAndSilenceAfterClose) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  // The left channel carries a tone at half scale, the right one (if any) silence.
+  auto leftOnly = [](std::int64_t frame, int channel) {
+    return channel == 0 ? 0.5 * std::sin(2 * M_PI * 441 * double(frame) / 44100) : 0.0;
+  };
+  struct Case {
+    const char* what;
+    Encoding encoding;
+  };
+  const Case cases[] = {{"16-bit stereo", kWav16},
+                        {"8-bit stereo", {"wav", AV_CODEC_ID_PCM_U8, 44100, 2}},
+                        {"8-bit mono", {"wav", AV_CODEC_ID_PCM_U8, 44100, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = dir_.filePath(QStringLiteral("picture.wav"));
+    ASSERT_TRUE(EncodeFile(path, c.encoding, 44100, leftOnly));
+    StreamPlayback stream(picture_);
+    stream.ResetScope();
+    picture_.ScopeFreshList = false;
+    picture_.ScopeFreshScope = false;
+    Start(stream, path);
+    stream.SampleScope();
+    EXPECT_TRUE(picture_.ScopeFreshList);
+    EXPECT_TRUE(picture_.ScopeFreshScope);
+    const SamplePicture::Levels peak = picture_.ScopePeak();
+    EXPECT_NEAR(peak[0], 192, 3);
+    EXPECT_NEAR(peak[1], 64, 3);
+    EXPECT_EQ(peak[2], 128);
+    EXPECT_EQ(peak[3], 128);
+    // 640 columns of 6 frames cover 8.7 periods of the tone: crests and troughs in turn.
+    int crests = 0;
+    int troughs = 0;
+    for (int column = 0; column < SamplePicture::kColumns; ++column) {
+      const SamplePicture::Levels levels = picture_.Column(column);
+      crests += levels[0] > 185;
+      troughs += levels[1] < 71;
+      ASSERT_EQ(levels[2], 128) << column;
+      ASSERT_EQ(levels[3], 128) << column;
+    }
+    EXPECT_GE(crests, 8);
+    EXPECT_GE(troughs, 8);
+
+    stream.StopStream();
+    stream.ReleaseStream();
+    stream.ResetScope();
+    stream.ReleaseBuffer();
+    const auto data = picture_.ScopeData();
+    EXPECT_TRUE(std::all_of(data.begin(), data.end(), [](std::uint8_t b) { return b == 128; }));
+    EXPECT_EQ(picture_.ScopePeak(), (SamplePicture::Levels{128, 128, 128, 128}));
+  }
+}
+
+TEST_F(StreamTest, WhatCannotPlayFailsToOpenOrStopsAtOnce) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  StreamPlayback stream(picture_);
+  const QString text = dir_.filePath(QStringLiteral("letter.mp3"));
+  ASSERT_TRUE(WriteBytes(text, QByteArray("Дорогой друг! Это письмо, а не песня.\n").repeated(50)));
+  EXPECT_FALSE(stream.OpenStream(text));
+
+  // A FLAC header that promises a second of sound, and not one frame after it: the end is at
+  // 0 ms, and it must still count as the end.
+  const QString hollow = Tone("hollow.flac", {"flac", AV_CODEC_ID_FLAC, 44100, 2}, 1);
+  {
+    QFile file(hollow);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qsizetype firstFrame = file.readAll().indexOf(QByteArray("\xff\xf8", 2), 42);
+    file.close();
+    ASSERT_GT(firstFrame, 0);
+    ASSERT_TRUE(file.resize(firstFrame));
+  }
+  ASSERT_TRUE(stream.OpenStream(hollow));
+  stream.PrepareBufferGeometry();
+  ASSERT_EQ(stream.StreamLengthMs(), 1000);
+  stream.StartPlayback(1000);
+  Drive(stream, 2000);
+  EXPECT_FALSE(stream.BufferPlaying());
+  EXPECT_EQ(stream.PositionFromCursor(stream.PlayCursor()), 0);
+  stream.ReleaseStream();
+  stream.ReleaseBuffer();
+}
+
+TEST_F(StreamTest, WithoutAnyOutputTheStartFailsAndReadsAsStopped) {
+  const QString path = Tone("tone.wav", kWav16, 1);
+  ScopedEnv driver("SDL_AUDIODRIVER", "nosuchdriver");
+  StreamPlayback stream(picture_);
+  ASSERT_TRUE(stream.OpenStream(path));
+  stream.PrepareBufferGeometry();
+  try {
+    stream.StartPlayback(1000);
+    ADD_FAILURE() << "no error";
+  } catch (const StreamOutputError& e) {
+    EXPECT_EQ(e.Text(), QStringLiteral("Ошибка DirectSound: -8"));
+  }
+  EXPECT_FALSE(stream.BufferPlaying());
+  EXPECT_FALSE(stream.StreamRunning());
+  EXPECT_TRUE(stream.OutputDeviceName().isEmpty());
+  EXPECT_EQ(stream.PlayCursor(), 0u);
+}
+
+}  // namespace

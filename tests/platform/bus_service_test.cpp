@@ -1,0 +1,88 @@
+// The serving copy's D-Bus service on the session bus (the private one scripts/test starts):
+// calls from another connection reach the handlers, and CopyData keeps its rule about dwData.
+#include "platform/AppBusService.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class BusService : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QDBusConnection::sessionBus().isConnected())
+      GTEST_SKIP() << "no session bus";
+  }
+  void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("caller")); }
+
+  // A call as another program makes it, answered while this thread keeps serving.
+  QDBusMessage Call(const QString& method, const QVariantList& arguments = {}) {
+    QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("caller"));
+    QDBusMessage message = QDBusMessage::createMethodCall(name_, kAppBusObjectPath, kAppBusInterface, method);
+    message.setArguments(arguments);
+    QDBusPendingCall pending = caller.asyncCall(message, 5000);
+    for (int waited = 0; !pending.isFinished() && waited < 6000; waited += 10)
+      QTest::qWait(10);
+    return pending.reply();
+  }
+
+  // A name of the test's own: a copy of the program may be serving meanwhile.
+  const QString name_ = QStringLiteral("org.jov.PlitkonTest%1").arg(QCoreApplication::applicationPid());
+};
+
+TEST_F(BusService, CopyDataHandsOverOnlyWithDwDataOne) {
+  QStringList received;
+  AppBusService service({[&](uint dwData, const QString& text) {
+                           received.append(QString::number(dwData) + u':' + text);
+                           return dwData == 1 ? 0u : 1u;
+                         },
+                         {},
+                         {}},
+                        name_);
+  ASSERT_TRUE(service.Register());
+  EXPECT_TRUE(AppBusServiceHasOwner(name_));
+  const QDBusMessage one = Call(QStringLiteral("CopyData"), {1u, QStringLiteral("/tmp/a b.mp3")});
+  ASSERT_EQ(one.type(), QDBusMessage::ReplyMessage) << one.errorMessage().toStdString();
+  EXPECT_EQ(one.arguments().value(0).toUInt(), 0u);
+  const QDBusMessage two = Call(QStringLiteral("CopyData"), {2u, QStringLiteral("/tmp/c.mp3")});
+  EXPECT_EQ(two.arguments().value(0).toUInt(), 1u);
+  EXPECT_EQ(received, (QStringList{QStringLiteral("1:/tmp/a b.mp3"), QStringLiteral("2:/tmp/c.mp3")}));
+
+  service.Unregister();
+  EXPECT_FALSE(AppBusServiceHasOwner(name_));
+  EXPECT_EQ(Call(QStringLiteral("CopyData"), {1u, QStringLiteral("/tmp/a.mp3")}).type(), QDBusMessage::ErrorMessage)
+      << "nobody serves";
+}
+
+TEST_F(BusService, ActivateAndQuitReachTheirHandlers) {
+  int activated = 0;
+  int quit = 0;
+  AppBusService service({{}, [&] { ++activated; }, [&] { ++quit; }}, name_);
+  ASSERT_TRUE(service.Register());
+  EXPECT_EQ(Call(QStringLiteral("Activate")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(Call(QStringLiteral("Quit")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(activated, 1);
+  EXPECT_EQ(quit, 1);
+}
+
+TEST_F(BusService, ANameStillHeldIsTakenOverWhenItsHolderGoes) {
+  // A restarted copy registers while the old one may not yet have let go.
+  auto old = std::make_unique<AppBusService>(AppBusService::Handlers{}, name_);
+  ASSERT_TRUE(old->Register());
+  QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("restarted"));
+  {
+    AppBusService restarted(AppBusService::Handlers{}, name_, other);
+    EXPECT_TRUE(restarted.Register());
+    EXPECT_EQ(QDBusConnection::sessionBus().interface()->serviceOwner(name_).value(),
+              QDBusConnection::sessionBus().baseService());
+    old.reset();
+    QTRY_COMPARE(QDBusConnection::sessionBus().interface()->serviceOwner(name_).value(), other.baseService());
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("restarted"));
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The looping output buffer: what its callback makes of the ring (widening, resampling by
+// frequency, silence where nothing was written), the rules of writing into it, and real play
+// through SDL's dummy driver.
+#include "platform/AudioOutput.h"
+#include "platform/audio_fixtures.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace audio_fixtures;
+using namespace plitkon;
+
+std::vector<std::uint8_t> Ramp(const PcmFormat& f, int frames) {
+  std::vector<std::uint8_t> bytes(static_cast<size_t>(frames * f.BlockAlign()));
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < f.channels; ++c) {
+      if (f.bits == 8) {
+        bytes[size_t(i * f.channels + c)] = static_cast<std::uint8_t>(60 + i + c);
+      } else {
+        const auto v = static_cast<std::int16_t>(i * 100 - 3000 + c * 7);
+        std::memcpy(&bytes[size_t((i * f.channels + c) * 2)], &v, 2);
+      }
+    }
+  return bytes;
+}
+
+// The sample the callback should make of frame i, channel c of Ramp.
+int RampSample(const PcmFormat& f, int i, int c) {
+  if (f.channels == 1) c = 0;
+  return f.bits == 8 ? (60 + i + c - 128) * 256 : i * 100 - 3000 + c * 7;
+}
+
+struct RenderCase {
+  const char* what;
+  PcmFormat format;
+  std::uint32_t frequency;
+  // Device frame n plays source position n * numerator / denominator.
+  int numerator;
+  int denominator;
+};
+
+TEST(LoopingBuffer, RendersTheRingWidenedResampledAndSilentWhereNothingWasWritten) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  AudioOutputDevice device(AudioOutputInfo{});
+  ASSERT_TRUE(device.Ready());
+  const RenderCase cases[] = {
+      {"16-bit stereo as it is", {1000, 2, 16}, 1000, 1, 1},
+      {"8-bit mono widened to both sides", {1000, 1, 8}, 1000, 1, 1},
+      {"twice the frequency skips every other frame", {1000, 2, 16}, 2000, 2, 1},
+      {"half the frequency puts midpoints between frames", {1000, 2, 16}, 500, 1, 2},
+  };
+  for (const RenderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<LoopingBuffer> buffer;
+    const int ringFrames = 100;
+    ASSERT_EQ(
+        LoopingBuffer::Create(device, c.format, std::uint32_t(ringFrames * c.format.BlockAlign()), buffer),
+        kAudioOk);
+    ASSERT_EQ(buffer->SetFrequency(c.frequency), kAudioOk);
+    const int written = 80;
+    const std::vector<std::uint8_t> ramp = Ramp(c.format, written);
+    ASSERT_EQ(buffer->Write(0, ramp.data(), std::uint32_t(ramp.size())), kAudioOk);
+
+    const int deviceFrames = 30;
+    std::vector<std::int16_t> out(2 * deviceFrames, 12345);
+    buffer->Render(out.data(), deviceFrames);
+    for (int n = 0; n < deviceFrames; ++n) {
+      const int whole = n * c.numerator / c.denominator;
+      const bool between = (n * c.numerator) % c.denominator != 0;
+      for (int ch = 0; ch < 2; ++ch) {
+        const int expected = between
+                                 ? (RampSample(c.format, whole, ch) + RampSample(c.format, whole + 1, ch)) / 2
+                                 : RampSample(c.format, whole, ch);
+        ASSERT_NEAR(out[size_t(2 * n + ch)], expected, 1) << "device frame " << n << " channel " << ch;
+      }
+    }
+    const int consumed = deviceFrames * c.numerator / c.denominator;
+    EXPECT_EQ(buffer->PlayPosition(), std::uint32_t(consumed * c.format.BlockAlign()));
+
+    // Past what was written the ring plays silence, and the play position moves on as a
+    // hardware ring's does.
+    std::vector<std::int16_t> tail(2 * 60, 12345);
+    buffer->Render(tail.data(), 60);
+    const int silentFrom = (written - consumed) * c.denominator / c.numerator;
+    for (int n = silentFrom + 1; n < 60; ++n) ASSERT_EQ(tail[size_t(2 * n)], 0) << "device frame " << n;
+    EXPECT_EQ(
+        buffer->PlayPosition(),
+        std::uint32_t(((consumed + 60 * c.numerator / c.denominator) % ringFrames) * c.format.BlockAlign()));
+  }
+}
+
+TEST(LoopingBuffer, TakesWritesOnlyInTurnAndNeverOverUnplayedFrames) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  AudioOutputDevice device(AudioOutputInfo{});
+  ASSERT_TRUE(device.Ready());
+  std::unique_ptr<LoopingBuffer> buffer;
+  EXPECT_EQ(LoopingBuffer::Create(device, {44100, 2, 24}, 6000, buffer), kAudioBadFormat);
+  EXPECT_EQ(LoopingBuffer::Create(device, {44100, 2, 16}, 4002, buffer), kAudioBadFormat);
+  const PcmFormat format{1000, 1, 16};
+  ASSERT_EQ(LoopingBuffer::Create(device, format, 200, buffer), kAudioOk);  // 100 frames
+  EXPECT_EQ(buffer->SetFrequency(99), kAudioOutOfRange);
+  EXPECT_EQ(buffer->SetFrequency(200001), kAudioOutOfRange);
+
+  const std::vector<std::uint8_t> block(80, 1);  // 40 frames
+  EXPECT_EQ(buffer->Write(80, block.data(), 80), kAudioBadPosition);
+  ASSERT_EQ(buffer->Write(0, block.data(), 80), kAudioOk);
+  ASSERT_EQ(buffer->Write(80, block.data(), 80), kAudioOk);
+  EXPECT_EQ(buffer->WritePosition(), 160u);
+  EXPECT_EQ(buffer->Write(160, block.data(), 80), kAudioOverflow);  // 120 frames > 100
+  std::vector<std::int16_t> out(2 * 25);
+  buffer->Render(out.data(), 25);
+  ASSERT_EQ(buffer->Write(160, block.data(), 80), kAudioOk);  // wraps round to byte 40
+  EXPECT_EQ(buffer->WritePosition(), 40u);
+
+  buffer->Restart();
+  EXPECT_EQ(buffer->PlayPosition(), 0u);
+  EXPECT_EQ(buffer->WritePosition(), 0u);
+}
+
+TEST(AudioOutput, ListsTheDefaultFirstAndPlaysThroughTheDummyDriverAtTheBuffersFrequency) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  const std::vector<AudioOutputInfo> outputs = EnumerateAudioOutputs();
+  ASSERT_FALSE(outputs.empty());
+  EXPECT_TRUE(outputs.front().id.isEmpty());
+  EXPECT_EQ(outputs.front().module, QStringLiteral("dummy"));
+
+  AudioOutputDevice device(outputs.front());
+  ASSERT_TRUE(device.Ready());
+  const PcmFormat format{44100, 2, 16};
+  std::unique_ptr<LoopingBuffer> buffer;
+  const std::uint32_t seconds = 10;
+  ASSERT_EQ(LoopingBuffer::Create(device, format, seconds * std::uint32_t(format.BytesPerSecond()), buffer),
+            kAudioOk);
+  const std::vector<std::uint8_t> silence(seconds * std::uint32_t(format.BytesPerSecond()));
+  ASSERT_EQ(buffer->Write(0, silence.data(), std::uint32_t(silence.size())), kAudioOk);
+
+  // Seconds of the ring played over a wall-clock stretch of 600 ms.
+  auto playFor600Ms = [&] {
+    const std::uint32_t before = buffer->PlayPosition();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(buffer->Play(), kAudioOk);
+    EXPECT_TRUE(buffer->IsPlaying());
+    QThread::msleep(600);
+    buffer->Stop();
+    const double wall = double(clock.elapsed()) / 1000;
+    return (double(buffer->PlayPosition()) - before) / format.BytesPerSecond() / wall;
+  };
+  const double normal = playFor600Ms();
+  EXPECT_GT(normal, 0.5);
+  EXPECT_LT(normal, 1.6);
+
+  // Stopped, it stays where it was.
+  const std::uint32_t stopped = buffer->PlayPosition();
+  QThread::msleep(150);
+  EXPECT_EQ(buffer->PlayPosition(), stopped);
+  EXPECT_FALSE(buffer->IsPlaying());
+
+  ASSERT_EQ(buffer->SetFrequency(88200), kAudioOk);
+  const double doubled = playFor600Ms();
+  EXPECT_GT(doubled / normal, 1.5);
+  EXPECT_LT(doubled / normal, 2.6);
+}
+
+TEST(AudioOutput, WithoutAnAudioDriverThereIsNoOutputAndNothingBreaks) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "nosuchdriver");
+  EXPECT_TRUE(EnumerateAudioOutputs().empty());
+  AudioOutputDevice device(AudioOutputInfo{});
+  EXPECT_FALSE(device.Ready());
+  std::unique_ptr<LoopingBuffer> buffer;
+  EXPECT_EQ(LoopingBuffer::Create(device, {44100, 2, 16}, 4000, buffer), kAudioNoSubsystem);
+  EXPECT_EQ(buffer, nullptr);
+}
+
+}  // namespace
