@@ -1,5 +1,7 @@
 #include "platform/DesktopWindows.h"
 
+#include "platform/AppBusService.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QtGlobal>
@@ -194,9 +196,8 @@ bool X11CompositingManagerRuns() {
 }
 
 void AskRunningCopyToComeForward() {
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.jov.Plitkon"), QStringLiteral("/JOVPlitkonApp"),
-      QStringLiteral("org.jov.Plitkon.App"), QStringLiteral("Activate"));
+  QDBusMessage call = QDBusMessage::createMethodCall(kAppBusServiceName, kAppBusObjectPath,
+                                                     kAppBusInterface, QStringLiteral("Activate"));
   call.setAutoStartService(false);
   QDBusConnection::sessionBus().send(call);
 }

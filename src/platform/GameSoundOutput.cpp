@@ -1,12 +1,19 @@
 #include "platform/GameSoundOutput.h"
 
+#include "platform/AudioOutput.h"
+
 #include <SDL.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace plitkon {
 
 GameSoundOutput::GameSoundOutput() {
+  // SDL's set-up calls must not overlap with those of the music's output on the playback
+  // thread. The sounds play from SDL's own queue, with no callback of ours, so SDL's audio
+  // thread never waits for this lock while it is held here.
+  std::lock_guard lock(SdlAudioSetupMutex());
   // SDL would otherwise take over SIGINT and SIGTERM, and the program would no longer end
   // when the session asks it to.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -27,6 +34,8 @@ GameSoundOutput::GameSoundOutput() {
 }
 
 GameSoundOutput::~GameSoundOutput() {
+  if (device_ == 0 && !audioInitialised_) return;
+  std::lock_guard lock(SdlAudioSetupMutex());
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

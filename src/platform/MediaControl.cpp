@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace plitkon {
 
@@ -32,6 +33,13 @@ QString FindSoundFont(fluid_settings_t* settings) {
   for (const QString& candidate : candidates)
     if (QFileInfo(candidate).isFile()) return candidate;
   return {};
+}
+
+// Whole units of a length within what an int holds: a made-up MIDI file or container can
+// claim far more, and converting such a double to int is undefined.
+int WholeWithinInt(double value) {
+  constexpr double kLargest = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(value, 0.0, kLargest));
 }
 
 bool ReadMidi(const QString& path, QByteArray& smf, MidiTempoMap& tempo) {
@@ -181,12 +189,14 @@ int MediaControl::Mode() {
   return paused_ ? kMediaPaused : kMediaStopped;
 }
 
-int MediaControl::LengthMs() const { return deviceId_ == 0 ? 0 : static_cast<int>(tempo_.LengthMs()); }
+int MediaControl::LengthMs() const {
+  return deviceId_ == 0 ? 0 : WholeWithinInt(tempo_.LengthMs());
+}
 
 int MediaControl::PositionMs() const {
   if (deviceId_ == 0) return 0;
   const int tick = std::clamp(tick_.load(std::memory_order_relaxed), 0, static_cast<int>(tempo_.LastTick()));
-  return static_cast<int>(tempo_.TickToMs(static_cast<std::uint32_t>(tick)));
+  return WholeWithinInt(tempo_.TickToMs(static_cast<std::uint32_t>(tick)));
 }
 
 bool MediaControl::SetSpeed(int perMille) {
@@ -210,11 +220,11 @@ int MciLengthSeconds(const QString& path) {
     QByteArray smf;
     MidiTempoMap tempo;
     if (!ReadMidi(path, smf, tempo)) return -1;
-    return static_cast<int>(tempo.LengthMs()) / 1000;
+    return WholeWithinInt(std::floor(tempo.LengthMs() / 1000));
   }
   AudioDecoder decoder;
   if (!decoder.Open(path)) return -1;
-  return static_cast<int>(decoder.Duration() / kTimeUnitsPerSecond);
+  return WholeWithinInt(static_cast<double>(decoder.Duration() / kTimeUnitsPerSecond));
 }
 
 }  // namespace plitkon

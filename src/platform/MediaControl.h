@@ -87,8 +87,9 @@ class MediaControl {
 };
 
 // The length of any file this program can play, in whole seconds: MIDI from its tempo map,
-// everything else from what FFmpeg reports (0 when it reports no length). -1 when the file
-// does not exist or cannot be opened.
+// everything else from what FFmpeg reports for its audio stream (0 when it reports no
+// length); a length beyond the largest int is held there. -1 when the file does not exist,
+// is not a regular file, or cannot be opened as one the player reads.
 int MciLengthSeconds(const QString& path);
 
 }  // namespace plitkon

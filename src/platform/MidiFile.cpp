@@ -1,12 +1,16 @@
 #include "platform/MidiFile.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace plitkon {
 
 namespace {
 
 constexpr std::uint32_t kDefaultMicrosecondsPerQuarter = 500000;  // 120 beats per minute
+// FluidSynth's player counts ticks in an int. Deltas that add up beyond it (only a made-up
+// file has them) stop there rather than wrap round to a short length.
+constexpr std::uint32_t kMaxTick = std::numeric_limits<std::int32_t>::max();
 
 class Reader {
  public:
@@ -88,7 +92,7 @@ bool MidiTempoMap::Read(const QByteArray& smf) {
         std::uint32_t delta;
         std::uint32_t status;
         if (!track.Variable(delta) || !track.Byte(status)) break;
-        tick += delta;
+        tick = delta > kMaxTick - tick ? kMaxTick : tick + delta;
         if (status < 0x80) {
           if (running == 0) break;
           // The byte read was the first data byte of a message that repeats the last status.

@@ -15,7 +15,7 @@ class MidiTempoMap {
  public:
   // Reads the time division, every tempo change of every track and the last tick. False when
   // the bytes are not a Standard MIDI File with at least one track; a track cut short counts
-  // up to where it ends.
+  // up to where it ends. Ticks go no further than the largest int.
   bool Read(const QByteArray& smf);
 
   std::uint32_t LastTick() const { return lastTick_; }

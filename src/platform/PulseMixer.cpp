@@ -201,7 +201,7 @@ bool PulseMixer::DefaultLine(MixerLine& line) {
   return true;
 }
 
-bool PulseMixer::GetVolume(std::uint32_t line, MixerChannelLevels& levels) {
+bool PulseMixer::SinkByIndex(std::uint32_t line, MixerChannelLevels& levels, bool& muted) {
   if (!loop_) return false;
   LoopLock lock(loop_);
   if (!Connected(context_)) return false;
@@ -210,19 +210,18 @@ bool PulseMixer::GetVolume(std::uint32_t line, MixerChannelLevels& levels) {
   const Answer answer = request.Read();
   if (!answer.found) return false;
   levels = answer.levels;
+  muted = answer.muted;
   return true;
 }
 
+bool PulseMixer::GetVolume(std::uint32_t line, MixerChannelLevels& levels) {
+  bool muted = false;
+  return SinkByIndex(line, levels, muted);
+}
+
 bool PulseMixer::GetMute(std::uint32_t line, bool& muted) {
-  if (!loop_) return false;
-  LoopLock lock(loop_);
-  if (!Connected(context_)) return false;
-  Request request(loop_);
-  if (!Finish(loop_, pa_context_get_sink_info_by_index(context_, line, &OnSinkInfo, &request))) return false;
-  const Answer answer = request.Read();
-  if (!answer.found) return false;
-  muted = answer.muted;
-  return true;
+  MixerChannelLevels levels;
+  return SinkByIndex(line, levels, muted);
 }
 
 bool PulseMixer::SetVolume(std::uint32_t line, int channels, std::uint32_t level) {

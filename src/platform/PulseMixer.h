@@ -73,6 +73,8 @@ class PulseMixer : public QObject {
     bool muted = false;
   };
   static SinkState StateOf(const pa_sink_info& info);
+  // One question to the server about sink `line`; the outputs are written only on success.
+  bool SinkByIndex(std::uint32_t line, MixerChannelLevels& levels, bool& muted);
   // Event-thread side; runs with the loop locked.
   static void OnContextState(pa_context* context, void* self);
   static void OnEvent(pa_context* context, int type, std::uint32_t index, void* self);

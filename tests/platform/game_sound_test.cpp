@@ -4,8 +4,15 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
+#include "platform/AudioOutput.h"
 #include "platform/GameSoundOutput.h"
 
 namespace plitkon {
@@ -61,6 +68,34 @@ TEST_F(GameSound, DataThatIsNoWaveIsRefusedSilently) {
   EXPECT_FALSE(out.Load(QStringLiteral("empty"), QByteArray()));
   out.Play(QStringLiteral("junk"));
   EXPECT_EQ(out.QueuedBytes(), 0u);
+}
+
+// Runs `action` on this thread while another thread holds SDL's set-up lock for a while; true
+// when the action was over before the lock was let go.
+bool FinishesWhileTheSetUpLockIsHeld(const std::function<void()>& action) {
+  std::atomic<bool> locked{false};
+  std::atomic<bool> done{false};
+  std::atomic<bool> doneEarly{false};
+  std::thread other([&] {
+    std::lock_guard lock(SdlAudioSetupMutex());
+    locked = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    doneEarly = done.load();
+  });
+  while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  action();
+  done = true;
+  other.join();
+  return doneEarly;
+}
+
+// The music opens and closes its SDL output on the playback thread while the game's sounds are
+// set up on the window's: SDL's set-up calls must take turns.
+TEST_F(GameSound, OpeningAndClosingTakeTurnsWithOtherSdlAudioUsers) {
+  std::unique_ptr<GameSoundOutput> out;
+  EXPECT_FALSE(FinishesWhileTheSetUpLockIsHeld([&] { out = std::make_unique<GameSoundOutput>(); }));
+  ASSERT_TRUE(out->HasDevice());
+  EXPECT_FALSE(FinishesWhileTheSetUpLockIsHeld([&] { out.reset(); }));
 }
 
 TEST(GameSoundWithoutDevice, NoAudioAtAllMeansSilenceNotAnError) {

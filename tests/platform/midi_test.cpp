@@ -4,16 +4,39 @@
 #include "platform/MidiFile.h"
 #include "platform/audio_fixtures.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace audio_fixtures;
 using namespace plitkon;
+
+// A track of raw bytes, for damage the event fixture cannot write.
+QByteArray RawTrack(const QByteArray& body) {
+  QByteArray track("MTrk");
+  PutBig(track, static_cast<std::uint32_t>(body.size()), 4);
+  return track + body;
+}
+
+// A RIFF "RMID" file whose data chunk follows another chunk of odd length (and its pad byte).
+QByteArray RiffMidiAfterList(const QByteArray& smf) {
+  auto little32 = [](std::uint32_t v) {
+    QByteArray b;
+    for (int i = 0; i < 4; ++i) b.append(static_cast<char>((v >> (8 * i)) & 0xff));
+    return b;
+  };
+  const QByteArray list = "LIST" + little32(3) + "abc" + QByteArray(1, '\0');
+  const QByteArray data = "data" + little32(static_cast<std::uint32_t>(smf.size())) + smf;
+  const auto size = static_cast<std::uint32_t>(4 + list.size() + data.size());
+  return "RIFF" + little32(size) + "RMID" + list + data;
+}
 
 struct TempoCase {
   const char* what;
@@ -45,6 +68,13 @@ TEST(MidiTempoMap, GivesLengthAndPositionsUnderEveryTempoAndTimeDivision) {
        2000, 1500, 1440},
       {"SMPTE time, 25 frames of 40 ticks", SmfFile(0, 0xe728, {Track({{2500, EndOfTrack()}})}), 2500, 1234,
        1234},
+      {"RIFF-wrapped after a chunk of odd length", RiffMidiAfterList(twoSeconds), 2000, 1000, 960},
+      {"no tempo event: 120 beats a minute", SmfFile(0, 96, {Track({{192, EndOfTrack()}})}), 1000, 500,
+       96},
+      {"a data byte with no status before it ends the track there",
+       SmfFile(0, 96, {Track({{96, Bytes({0x40, 0x40})}, {960, EndOfTrack()}})}), 500, 250, 48},
+      {"a delta of more than four bytes ends the track",
+       SmfFile(0, 96, {RawTrack(Bytes({0xff, 0xff, 0xff, 0xff, 0x7f}))}), 0, 0, 0},
       {"a track cut short counts to where it stops",
        SmfFile(0, 480,
                {Track({{0, Bytes({0x90, 60, 100})}, {960, Bytes({0x80, 60, 0})}, {960, EndOfTrack()}})})
@@ -63,7 +93,30 @@ TEST(MidiTempoMap, GivesLengthAndPositionsUnderEveryTempoAndTimeDivision) {
   MidiTempoMap map;
   EXPECT_FALSE(map.Read(QByteArray("MThd\0\0\0\6\0\0\0\0\1\xe0", 14)));  // no track
   EXPECT_FALSE(map.Read(QByteArray("not a MIDI file at all")));
+  EXPECT_FALSE(map.Read(SmfFile(0, 0, {Track({{10, EndOfTrack()}})})));  // no time division
   EXPECT_TRUE(UnwrapMidiFile(QByteArray("RIFF\4\0\0\0WAVE", 12)).isEmpty());
+}
+
+TEST(MidiTempoMap, ReadsEveryCutOfAFileAsNoLongerThanTheWhole) {
+  const QByteArray conductor = Track({{0, Tempo(500000)}, {960, Tempo(1000000)}, {0, EndOfTrack()}});
+  const QByteArray notes =
+      Track({{0, Bytes({0x90, 60, 100})}, {1920, Bytes({0x80, 60, 0})}, {0, EndOfTrack()}});
+  const QByteArray whole = SmfFile(1, 480, {conductor, notes});
+  for (qsizetype size = 0; size <= whole.size(); ++size) {
+    MidiTempoMap map;
+    if (map.Read(whole.left(size))) {
+      EXPECT_LE(map.LengthMs(), 3000.5) << size << " bytes";
+    }
+  }
+}
+
+// Deltas that add up beyond 32 bits would wrap round to a short length.
+TEST(MidiTempoMap, StopsCountingTicksAtTheLargestInt) {
+  std::vector<MidiEvent> events(17, MidiEvent{0x0fffffff, Bytes({0xb0, 7, 100})});
+  events.push_back({0, EndOfTrack()});
+  MidiTempoMap map;
+  ASSERT_TRUE(map.Read(SmfFile(0, 480, {Track(events)})));
+  EXPECT_EQ(map.LastTick(), static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()));
 }
 
 class MidiPlayback : public ::testing::Test {
@@ -139,6 +192,23 @@ TEST_F(MidiPlayback, OpensOnlyMidiFilesItCanRead) {
   EXPECT_EQ(MciLengthSeconds(wave), 2);
   EXPECT_EQ(MciLengthSeconds(broken), -1);
   EXPECT_EQ(MciLengthSeconds(dir_.filePath(QStringLiteral("missing.mp3"))), -1);
+  const QString noise = dir_.filePath(QStringLiteral("noise.mp3"));
+  ASSERT_TRUE(WriteBytes(noise, QByteArray(3, '\x01')));
+  EXPECT_EQ(MciLengthSeconds(noise), -1);
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.wav")));
+  EXPECT_EQ(MciLengthSeconds(dir_.filePath(QStringLiteral("folder.wav"))), -1);
+}
+
+// One quarter note of 16.7 s per tick of a one-tick division, 2^28 ticks long: 4.5e9 seconds.
+TEST_F(MidiPlayback, ALengthBeyondTheLargestIntIsHeldThere) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  const QString endless = dir_.filePath(QStringLiteral("endless.mid"));
+  const QByteArray track = Track({{0, Tempo(0xffffff)}, {0x0fffffff, EndOfTrack()}});
+  ASSERT_TRUE(WriteBytes(endless, SmfFile(0, 1, {track})));
+  EXPECT_EQ(MciLengthSeconds(endless), std::numeric_limits<int>::max());
+  MediaControl midi;
+  ASSERT_GT(midi.Open(endless), 0);
+  EXPECT_EQ(midi.LengthMs(), std::numeric_limits<int>::max());
 }
 
 TEST_F(MidiPlayback, IsHeardOnTheNullSinkAtTheNotesPitch) {
