@@ -5,6 +5,7 @@
 
 #include "components/JOVTrayIcon.h"
 #include "game_window/MainUnit.h"
+#include "music/FrameUnit.h"
 #include "shell/ProgramEntry.h"
 
 int main(int argc, char* argv[]) {
@@ -15,7 +16,9 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/plitkon.png")));
   QGuiApplication::setDesktopFileName(QStringLiteral("plitkon"));
 
-  return RunProgram(QApplication::arguments().mid(1), [] {
+  const int result = RunProgram(QApplication::arguments().mid(1), [] {
+    // The music engine's hidden frame comes first: the main window starts the engine in it.
+    plitkon::CreateFrameForm();
     auto* window = new plitkon::TMainForm;
     TMainWindowHooks hooks;
     hooks.window = window;
@@ -24,6 +27,9 @@ int main(int argc, char* argv[]) {
     };
     hooks.showWindows = [window] { window->ShowWindows(); };
     hooks.splashClosed = [window] { window->SplashClosed(); };
+    hooks.startMusic = [window](const QString& firstArgument) { window->StartMusic(firstArgument); };
     return hooks;
   });
+  plitkon::DestroyFrameForm();
+  return result;
 }

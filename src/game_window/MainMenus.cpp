@@ -9,6 +9,8 @@
 
 #include "components/JOVTrayIcon.h"
 #include "game_window/MainUnit.h"
+#include "music/PlayerControl.h"
+#include "music/SourceCommands.h"
 #include "shell/AboutUnit.h"
 #include "shell/FileTypeUnit.h"
 #include "shell/Settings.h"
@@ -173,21 +175,26 @@ void TMainForm::BuildMenus() {
     });
   }
 
-  // The music player's commands: they come alive with the player.
+  // The music player's commands. The check marks are the player's state: the player says when
+  // they change (WireMusic). The source items choose where the music comes from; their tag is
+  // the kind of request.
   QMenu* music = params->addMenu(S("Музыка"));
   music->setObjectName(S("MIMusic"));
-  for (auto [name, caption, checkable] :
-       {std::tuple{"MIPrevious", "Предыдущая", false}, {"MIBegin", "В начало", false},
-        {"MIPlay", "Воспроизводить", true}, {"MIPause", "Пауза", true},
-        {"MINext", "Следующая", false}, {"MIRandom", "Случайный выбор", true}}) {
-    AddItem(music, S(name), S(caption), 0, checkable)->setEnabled(false);
+  for (auto [name, caption, checkable, command] :
+       {std::tuple{"MIPrevious", "Предыдущая", false, &PreviousTrack},
+        {"MIBegin", "В начало", false, &ToBeginning}, {"MIPlay", "Воспроизводить", true, &PlayToggle},
+        {"MIPause", "Пауза", true, &PauseToggle}, {"MINext", "Следующая", false, &NextTrack},
+        {"MIRandom", "Случайный выбор", true, &RandomToggle}}) {
+    connect(AddItem(music, S(name), S(caption), 0, checkable), &QAction::triggered, this,
+            [command] { command(); });
   }
   music->addSeparator();
-  int sourceTag = 1;
-  for (auto [name, caption] : {std::pair{"MIOpenDir", "Открыть директорию"},
-                               {"MIAddDir", "Добавить директорию"},
-                               {"MIOpenList", "Открыть список"}, {"MIAddList", "Добавить список"}}) {
-    AddItem(music, S(name), S(caption), sourceTag++)->setEnabled(false);
+  for (auto [name, caption, tag] : {std::tuple{"MIOpenDir", "Открыть директорию", kSourceOpenDir},
+                                    {"MIAddDir", "Добавить директорию", kSourceAddDir},
+                                    {"MIOpenList", "Открыть список", kSourceOpenList},
+                                    {"MIAddList", "Добавить список", kSourceAddList}}) {
+    connect(AddItem(music, S(name), S(caption), tag), &QAction::triggered, this,
+            [this, tag] { MusicSourceCommand(this, tag); });
   }
   music->addSeparator();
   QAction* showList = AddItem(music, S("MIShowList"), S("Список"));

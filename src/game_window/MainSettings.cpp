@@ -6,9 +6,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "game_window/MainUnit.h"
 #include "game_window/SpecialUnit.h"
+#include "music/MusicSources.h"
+#include "music/PlayerControl.h"
+#include "music/PlayerState.h"
+#include "shell/AllMsgUnit.h"
 #include "shell/ModalBracket.h"
 #include "shell/ProgramRestart.h"
 #include "shell/Settings.h"
@@ -68,9 +73,12 @@ void TMainForm::LoadSettings() {
       ->setChecked(DesktopShellRuns() && ReadBool(QStringLiteral("MinimizeToTray"), false));
   Item(QStringLiteral("MINotHide"))->setChecked(!standardMode_);
 
-  musicAddSub_ = ReadBool(QStringLiteral("MusicAddSub"), false);
-  musicFolders_ = ReadString(QStringLiteral("DirOfMusic"), ProgramFolderEntry(QStringLiteral("Sound")));
-  if (musicFolders_.size() < 2) musicFolders_ = QDir::currentPath();
+  ReadMusicSettings();
+  PlayOn = Item(QStringLiteral("MIPlay"))->isChecked();
+  RandomOn = Item(QStringLiteral("MIRandom"))->isChecked();
+  PauseOn = false;
+  ShowListRequested = ReadBool(QStringLiteral("ShowListMusic"), false);
+  RequestedSpeed = Startup().RequestedSpeed;
 
   for (int i = 0; i < ScoreTable::Slots; ++i) {
     scores_.names[i] = ReadString(QStringLiteral("Name%1").arg(i + 1), {}).toStdString();
@@ -95,7 +103,7 @@ void TMainForm::SaveSettings() {
     WriteInteger(QStringLiteral("FieldWidth"), game_->State().well.Width());
     WriteInteger(QStringLiteral("FieldHeight"), game_->State().well.Height());
   }
-  WriteBool(QStringLiteral("ShowListMusic"), false);
+  WriteBool(QStringLiteral("ShowListMusic"), MusicFormExists.load());
   const QPoint at = frameGeometry().topLeft();
   WriteInteger(QStringLiteral("Left"), at.x());
   WriteInteger(QStringLiteral("Top"), at.y());
@@ -108,8 +116,7 @@ void TMainForm::SaveSettings() {
   }
   WriteInteger(QStringLiteral("ColorScheme"), Item(QStringLiteral("MIColorScheme1"))->isChecked() ? 1 : 2);
   WriteInteger(QStringLiteral("View"), view_);
-  WriteBool(QStringLiteral("MusicAddSub"), musicAddSub_);
-  WriteString(QStringLiteral("DirOfMusic"), musicFolders_);
+  WriteMusicSettings();
   WriteBool(QStringLiteral("MinimizeToTray"), Item(QStringLiteral("MIMinimizeToTray"))->isChecked());
   SyncSettingsStore();
 }
@@ -237,10 +244,15 @@ void TMainForm::ChooseSpecialSize() {
 }
 
 void TMainForm::ResetToDefaults() {
+  QMessageBox box(QMessageBox::Question, kProgramName,
+                  QStringLiteral("Текущие настройки будут потеряны, Вы уверены?"),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  // The buttons read as on a Russian desktop whatever Qt translation is loaded.
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
   BeginModalDialog();
-  const auto answer = QMessageBox::question(this, QStringLiteral("Plitkon"),
-                                            QStringLiteral("Текущие настройки будут потеряны, Вы уверены?"),
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  const int answer = box.exec();
   EndModalDialog();
   if (answer != QMessageBox::Yes) return;
   const QString unnamed = ReadString(kUnnamedValueKey, {});

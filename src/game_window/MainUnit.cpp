@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,12 +25,21 @@
 #include "game_window/ResourceGameSounds.h"
 #include "game_window/ScoresUnit.h"
 #include "game_window/WellImage.h"
+#include "music/FrameUnit.h"
+#include "music/MusicEngine.h"
+#include "music/MusicSources.h"
+#include "music/PlayerControl.h"
+#include "music/PlayerState.h"
+#include "music/SourceCommands.h"
 #include "shell/FileTypeUnit.h"
+#include "platform/KeepAwake.h"
 #include "shell/HandOver.h"
+#include "shell/MessageUnit.h"
 #include "shell/ModalBracket.h"
 #include "shell/RunState.h"
 #include "shell/Settings.h"
 #include "shell/SystemInfo.h"
+#include "shell/TextHelpers.h"
 #include "shell/WindowModes.h"
 
 namespace plitkon {
@@ -74,6 +86,7 @@ QLabel* ValueBox(QWidget* parent) {
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent),
       random_(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch())) {
+  EngineStart();
   // The file types come back first, before anything may open a file.
   RestoreFileTypesAtStart();
   SetMainWindow(this);
@@ -98,16 +111,44 @@ TMainForm::TMainForm(QWidget* parent)
   BuildPanels();
   BuildMenus();
   WireGame();
+  WireMusic();
   LoadSettings();
   game_->NewGame();
   CreateTrayIcon();
 
-  // The hand-over poll runs only when this copy owns the hand-over block.
+  // The hand-over poll; it starts with the music (StartMusic).
   TimerMap_ = new QTimer(this);
   TimerMap_->setObjectName(QStringLiteral("TimerMap"));
   TimerMap_->setInterval(1000);
   connect(TimerMap_, &QTimer::timeout, this, [] { PollHandOver(); });
-  if (HandOverOpen()) TimerMap_->start();
+  // Paths handed over by later starts (or another program) open in the music player.
+  SetOpenSoundPathHandler([](const QString& path) { ::OpenSoundPath(path); });
+}
+
+void TMainForm::StartMusic(const QString& firstArgument) {
+  CollectMusicAtStart(firstArgument);
+  // Only now: a folder scan lets events through, and a request polled during it would be taken
+  // from the block and then dropped by the busy list. Left in the block, it waits for the list.
+  // The poll runs only when this copy owns the hand-over block.
+  if (HandOverOpen() && !stopped_) TimerMap_->start();
+  if (stopped_) return;
+  EngineResume();
+  if (TFrameForm* frame = FrameForm()) frame->TimerTime()->start();
+}
+
+void TMainForm::WireMusic() {
+  const auto syncItems = [this] {
+    for (auto [name, on] : {std::pair{"MIPlay", PlayOn}, {"MIPause", PauseOn}, {"MIRandom", RandomOn}})
+      Item(QString::fromLatin1(name))->setChecked(on);
+  };
+  SetPlayerControlHooks({
+      .stateChanged = syncItems,
+      .setCaption = [this](const QString& text) { SetCaption(text); },
+      .showMessage = [](const QString& text) { ShowMessageWindow(text, QStyle::SP_MessageBoxInformation); },
+      .musicWindowExists = [] { return MusicFormExists.load(); },
+      .focusMainWindow = [this] { activateWindow(); },
+      .keepAwake = [] { SimulateUserActivity(); },
+  });
 }
 
 TMainForm::~TMainForm() {
@@ -116,7 +157,12 @@ TMainForm::~TMainForm() {
   timers_->StopTimer(GameTimer::Falling);
   timers_->StopTimer(GameTimer::Sphere);
   if (SettingsWritable()) SaveSettings();
-  if (MainWindow() == this) SetMainWindow(nullptr);
+  if (MainWindow() == this) {
+    // Unless a newer main window has taken over with its own handler, hand-overs have no player
+    // behind them from now on.
+    SetOpenSoundPathHandler({});
+    SetMainWindow(nullptr);
+  }
 }
 
 void TMainForm::CreateTrayIcon() {
@@ -133,6 +179,9 @@ void TMainForm::StopOnce() {
   if (stopped_) return;
   stopped_ = true;
   TimerMap_->stop();
+  if (TFrameForm* frame = FrameForm()) frame->TimerTime()->stop();
+  EngineStop();
+  SetPlayerControlHooks({});
 }
 
 void TMainForm::SplashClosed() {
@@ -387,6 +436,19 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   StopOnce();
   QMainWindow::closeEvent(event);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+  // Only a local file can be opened; anything else is refused before it is dropped.
+  if (DroppedFileName(event->mimeData()).isEmpty()) event->ignore();
+  else event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  event->acceptProposedAction();
+  DropMimeData(event->mimeData());
 }
 
 void TMainForm::ShowHighScoresDialog(bool afterGame) {

@@ -41,6 +41,9 @@ class TMainForm : public QMainWindow, private GameView {
   explicit TMainForm(QWidget* parent = nullptr);
   // Writes the settings back when the store may be written.
   ~TMainForm() override;
+  // The last step of the creation, once the window exists: the music is collected (the file
+  // firstArgument when not empty, else the saved sources), then the hand-over poll starts.
+  void StartMusic(const QString& firstArgument);
 
   Game& GameLogic() { return *game_; }
   ScoreTable& Scores() { return scores_; }
@@ -80,6 +83,10 @@ class TMainForm : public QMainWindow, private GameView {
   void keyReleaseEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Local files dropped on the window: the first one is opened as music.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // GameView
@@ -102,6 +109,7 @@ class TMainForm : public QMainWindow, private GameView {
   QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, int tag = 0,
                    bool checkable = false);
   void WireGame();
+  void WireMusic();
   void LoadSettings();
   void SaveSettings();
   void ApplyPictureStartup();
@@ -164,8 +172,6 @@ class TMainForm : public QMainWindow, private GameView {
   bool sizeUnchanged_ = true;
   bool wasActive_ = false;
   bool standardMode_ = false;  // StartStandard: windows minimise with the application
-  QString musicFolders_;  // kept for the music player: "DirOfMusic"
-  bool musicAddSub_ = false;
 };
 
 }  // namespace plitkon

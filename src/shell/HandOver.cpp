@@ -17,7 +17,7 @@ constexpr int kMaxReceivedUnits = 8191;
 // long run of hand-overs cannot grow without end.
 constexpr int kMaxKeptPaths = 1000;
 
-std::function<void(const QString&)> gOpenSoundPath;
+std::function<void(const QString&)> gSoundPathHandler;
 QStringList gReceivedPaths;
 
 bool isSeparator(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
@@ -102,11 +102,11 @@ void ReceiveHandOver(const QString& text) {
   if (text.size() < kMinTextUnits || text.size() > kMaxReceivedUnits)
     return;
   if (!text.contains(u'"')) {
-    OpenSoundPath(text);
+    DeliverSoundPath(text);
     return;
   }
   for (const QString& path : HandOverTokens(text))
-    OpenSoundPath(path);
+    DeliverSoundPath(path);
 }
 
 uint CopyData(uint dwData, const QString& text) {
@@ -146,9 +146,9 @@ void PollHandOver() {
 
 void ReleaseHandOver() { ProcessHandOverBlock().Close(); }
 
-void OpenSoundPath(const QString& path) {
-  if (gOpenSoundPath) {
-    gOpenSoundPath(path);
+void DeliverSoundPath(const QString& path) {
+  if (gSoundPathHandler) {
+    gSoundPathHandler(path);
     return;
   }
   gReceivedPaths.append(path);
@@ -156,7 +156,9 @@ void OpenSoundPath(const QString& path) {
     gReceivedPaths.removeFirst();
 }
 
-void SetOpenSoundPathHandler(std::function<void(const QString&)> handler) { gOpenSoundPath = std::move(handler); }
+void SetOpenSoundPathHandler(std::function<void(const QString&)> handler) {
+  gSoundPathHandler = std::move(handler);
+}
 
 QStringList ReceivedPaths() { return gReceivedPaths; }
 

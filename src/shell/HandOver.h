@@ -4,7 +4,7 @@
 // Sending: HandOverCommandLine writes the later copy's arguments as one text into the hand-over
 // block. Receiving: the main window's TimerMap polls the block once a second (PollHandOver),
 // and D-Bus CopyData delivers directly; both end in ReceiveHandOver, which splits the text and
-// hands each path, in order, to OpenSoundPath.
+// delivers each path, in order, to the music player (DeliverSoundPath).
 //
 // User-interface thread only.
 #include <QString>
@@ -37,7 +37,8 @@ bool HandOverCommandLine(const QStringList& arguments, int waitMs = 2000);
 // the token; the quotes are not part of it.
 QStringList HandOverTokens(const QString& text);
 // Ignores texts shorter than 3 or longer than 8191 units; a text without a double quote is one
-// path; a text with one is split into HandOverTokens. Every path goes to OpenSoundPath in order.
+// path; a text with one is split into HandOverTokens. Every path goes to DeliverSoundPath in
+// order.
 void ReceiveHandOver(const QString& text);
 // The CopyData message: dwData 1 passes text to ReceiveHandOver and answers 0; anything else
 // is ignored with the answer 1.
@@ -58,9 +59,11 @@ void ReleaseHandOver();
 
 // --- Where the paths go.
 
-// Opens one path in the music player. Until a handler is set, the paths are kept in the order
-// of arrival (ReceivedPaths), so that the order of delivery can be seen.
-void OpenSoundPath(const QString& path);
+// Hands one path to the music player's OpenSoundPath, which the main window sets as the handler
+// (the shell sits below the player and cannot call it). Until a handler is set, the paths are
+// kept in the order of arrival (ReceivedPaths), so that the order of delivery can be seen.
+void DeliverSoundPath(const QString& path);
+// An empty handler makes the paths be kept again.
 void SetOpenSoundPathHandler(std::function<void(const QString&)> handler);
 QStringList ReceivedPaths();
 void ClearReceivedPaths();

@@ -172,8 +172,10 @@ int RunProgram(const QStringList& arguments, const std::function<TMainWindowHook
   mainWindow = hooks.window;
   mainWindow->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(mainWindow, &QObject::destroyed, qApp, &QCoreApplication::quit);
-  if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile())
-    OpenSoundPath(arguments.first());
+  if (hooks.startMusic) {
+    const bool fileGiven = !arguments.isEmpty() && QFileInfo(arguments.first()).isFile();
+    hooks.startMusic(fileGiven ? arguments.first() : QString());
+  }
   serving.RegisterService();
   SetMainReady();
 

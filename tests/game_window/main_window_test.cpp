@@ -179,14 +179,20 @@ TEST_F(MainWindow, ResetToDefaultsErasesTheSettingsButKeepsTheTwoForeignValues) 
   WriteString(kStartMenuFolderKey, QStringLiteral("Игры"));
   WriteInteger(QStringLiteral("ColorScheme"), 1);
   SyncSettingsStore();
+  QStringList buttons;
   {
     auto w = Open();
-    OnNextModal([](QWidget* box) {
-      qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+    OnNextModal([&buttons](QWidget* box) {
+      auto* question = qobject_cast<QMessageBox*>(box);
+      ASSERT_NE(question, nullptr);
+      for (QAbstractButton* button : question->buttons()) buttons << button->text();
+      question->button(QMessageBox::Yes)->click();
     });
     w->Item(QStringLiteral("MIDefault"))->trigger();
     EXPECT_FALSE(SettingsWritable()) << "the closing window writes nothing";
   }
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
   EXPECT_EQ(ReadInteger(QStringLiteral("ColorScheme"), 0), 0);
   EXPECT_EQ(ReadString(kStartMenuFolderKey, {}), QStringLiteral("Игры"));
   SetSettingsWritable(true);

@@ -1,0 +1,244 @@
+// The music player as the game window reaches it: files dropped on the window, paths handed
+// over by later starts, the music collected at the end of the creation, the source items of
+// the "Музыка" menu, and the player's settings kept across a close.
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include "game_window/MainUnit.h"
+#include "music/MusicList.h"
+#include "music/MusicSources.h"
+#include "music/PlayerState.h"
+#include "music/SourceCommands.h"
+#include "shell/HandOver.h"
+#include "shell/Settings.h"
+#include "shell/settings_private_home.h"
+
+namespace plitkon {
+namespace {
+
+class MusicInTheMainWindow : public PrivateSettingsHome {
+ protected:
+  void SetUp() override {
+    PrivateSettingsHome::SetUp();
+    ASSERT_TRUE(tree_.isValid());
+    ResetMusic();
+    folder_ = Folder(QStringLiteral("Музыка"));
+    first_ = File(QStringLiteral("Музыка/01 first.mp3"));
+    second_ = File(QStringLiteral("Музыка/02 second.flac"));
+    text_ = File(QStringLiteral("Музыка/notes.txt"));
+    other_ = Folder(QStringLiteral("other"));
+    otherSong_ = File(QStringLiteral("other/song.wav"));
+    list_ = File(QStringLiteral("Mix.m3u"));
+  }
+  void TearDown() override {
+    ResetMusic();
+    SetDefaultMusicSource({});
+    SetOpenSoundPathHandler({});
+    ClearReceivedPaths();
+    PrivateSettingsHome::TearDown();
+  }
+
+  // The player's list and requests as at a fresh start; nothing may fall back on the real
+  // data folder.
+  void ResetMusic() {
+    ResetMusicSources();
+    SetMusicListHooks({});
+    SetDefaultMusicSource(tree_.filePath(QStringLiteral("no Sound here")));
+    MusicSources.clear();
+    OpenTarget.clear();
+    MusicHistory.clear();
+    HistoryChanged = false;
+    IncludeSubdirs = false;
+  }
+
+  QString Folder(const QString& relative) {
+    const QString path = tree_.filePath(relative);
+    EXPECT_TRUE(QDir().mkpath(path));
+    return path;
+  }
+  // The list reads only directory entries: a byte is enough for a "sound file".
+  QString File(const QString& relative) {
+    const QString path = tree_.filePath(relative);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write("x");
+    return path;
+  }
+
+  std::unique_ptr<TMainForm> Open() {
+    auto window = std::make_unique<TMainForm>();
+    window->show();
+    return window;
+  }
+
+  static QStringList EntryPaths() {
+    QStringList paths;
+    for (const auto& entry : MusicList) paths.append(entry->S2);
+    return paths;
+  }
+
+  QTemporaryDir tree_;
+  QString folder_, first_, second_, text_, other_, otherSong_, list_;
+};
+
+// Carries one local file, as a file manager's drag does.
+std::unique_ptr<QMimeData> FileDrag(const QString& path) {
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls({QUrl::fromLocalFile(path)});
+  return data;
+}
+
+bool DragEnterAccepted(QWidget* window, const QMimeData* data) {
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  return enter.isAccepted();
+}
+
+// A whole drag: it enters the window, and is dropped when the window takes it.
+void Drop(QWidget* window, const QMimeData* data) {
+  if (!DragEnterAccepted(window, data)) return;
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+}
+
+TEST_F(MusicInTheMainWindow, OnlyDragsOfLocalFilesAreTaken) {
+  auto w = Open();
+  const struct {
+    const char* what;
+    QList<QUrl> urls;
+    QString text;
+    bool accepted;
+  } cases[] = {{"a sound file", {QUrl::fromLocalFile(second_)}, {}, true},
+               {"a text file", {QUrl::fromLocalFile(text_)}, {}, true},
+               {"a web address, then a file",
+                {QUrl(QStringLiteral("https://example.com/a.mp3")), QUrl::fromLocalFile(first_)}, {}, true},
+               {"a web address", {QUrl(QStringLiteral("https://example.com/a.mp3"))}, {}, false},
+               {"plain text", {}, QStringLiteral("just some words"), false}};
+  for (const auto& c : cases) {
+    QMimeData data;
+    if (!c.urls.isEmpty()) data.setUrls(c.urls);
+    if (!c.text.isEmpty()) data.setText(c.text);
+    EXPECT_EQ(DragEnterAccepted(w.get(), &data), c.accepted) << c.what;
+  }
+  EXPECT_TRUE(EntryPaths().isEmpty()) << "a drag that is not dropped opens nothing";
+}
+
+TEST_F(MusicInTheMainWindow, ADroppedSoundFileLoadsItsFolderAndIsRequestedATextFileChangesNothing) {
+  auto w = Open();
+  MusicSources = other_;
+  Drop(w.get(), FileDrag(second_).get());
+  EXPECT_EQ(MusicSources, folder_) << "the folder, without a trailing separator";
+  EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
+  EXPECT_TRUE(IndexRequested);
+  EXPECT_EQ(RequestedIndex, 1);
+
+  IndexRequested = false;
+  RequestedIndex = 0;
+  Drop(w.get(), FileDrag(text_).get());
+  EXPECT_EQ(MusicSources, folder_);
+  EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
+  EXPECT_FALSE(IndexRequested);
+  EXPECT_FALSE(OpenRequested);
+}
+
+TEST_F(MusicInTheMainWindow, HandedOverPathsReachThePlayerOnlyWhileTheWindowLives) {
+  auto w = Open();
+  ReceiveHandOver(list_);
+  EXPECT_TRUE(OpenRequested) << "the next player tick loads the list";
+  EXPECT_EQ(OpenTarget, list_);
+  EXPECT_EQ(OpenMode, kOpenDirectory);
+  EXPECT_TRUE(ReceivedPaths().isEmpty());
+
+  w.reset();
+  OpenRequested = false;
+  OpenTarget.clear();
+  ReceiveHandOver(list_);
+  EXPECT_FALSE(OpenRequested) << "no player behind a closed window";
+  EXPECT_EQ(ReceivedPaths(), QStringList{list_});
+}
+
+TEST_F(MusicInTheMainWindow, StartingOpensTheGivenFileOrLoadsTheSavedSources) {
+  const struct {
+    const char* what;
+    QString firstArgument;
+    QStringList entries;
+    bool requested;
+  } cases[] = {{"a file given", second_, {first_, second_}, true},
+               {"nothing given", QString(), {otherSong_}, false}};
+  for (const auto& c : cases) {
+    ResetMusic();
+    WriteString(QStringLiteral("DirOfMusic"), other_);
+    auto w = Open();
+    w->StartMusic(c.firstArgument);
+    EXPECT_EQ(EntryPaths(), c.entries) << c.what;
+    EXPECT_EQ(IndexRequested, c.requested) << c.what;
+    EXPECT_EQ(MusicHistory.value(0), c.requested ? folder_ : other_) << c.what;
+  }
+}
+
+TEST_F(MusicInTheMainWindow, TheMusicSettingsAndHistorySurviveACloseAndANewWindow) {
+  const QString sources = folder_ + u';' + list_;
+  {
+    auto w = Open();
+    // Changed while the window runs: what is written is the player's state at the end.
+    MusicSources = sources;
+    IncludeSubdirs = true;
+    RecordSources(other_);
+    RecordSources(sources);
+  }
+  EXPECT_EQ(ReadString(QStringLiteral("DirOfMusic"), {}), sources);
+  ResetMusic();
+  auto w = Open();
+  EXPECT_EQ(MusicSources, sources);
+  EXPECT_TRUE(IncludeSubdirs);
+  EXPECT_EQ(MusicHistory, (QStringList{sources, other_}));
+  EXPECT_TRUE(HistoryChanged);
+}
+
+TEST_F(MusicInTheMainWindow, TheSourceItemsAskForAFolderOrAList) {
+  auto w = Open();
+  const struct {
+    const char* item;
+    int tag;
+  } items[] = {{"MIOpenDir", kSourceOpenDir}, {"MIAddDir", kSourceAddDir},
+               {"MIOpenList", kSourceOpenList}, {"MIAddList", kSourceAddList}};
+  for (const auto& i : items) {
+    QAction* action = w->Item(QString::fromLatin1(i.item));
+    ASSERT_NE(action, nullptr) << i.item;
+    EXPECT_TRUE(action->isEnabled()) << i.item;
+    EXPECT_EQ(action->data().toInt(), i.tag) << i.item;
+  }
+
+  // Picks the folder "other" in whatever dialog opens next.
+  QString title;
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll, &title, this] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      title = dialog->windowTitle();
+      dialog->setDirectory(other_);
+      static_cast<QDialog*>(dialog)->accept();
+    }
+  });
+  poll->start();
+  w->Item(QStringLiteral("MIAddDir"))->trigger();
+  EXPECT_EQ(title, FolderPickerTitle());
+  EXPECT_EQ(OpenMode, kAddDirectory);
+  EXPECT_EQ(QFileInfo(OpenTarget).canonicalFilePath(), QFileInfo(other_).canonicalFilePath());
+  EXPECT_TRUE(OpenRequested);
+}
+
+}  // namespace
+}  // namespace plitkon
