@@ -1,4 +1,5 @@
 #include "music/MusicSources.h"
+#include "music/PlayerControl.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,13 +160,13 @@ void LoadMusic(const QString& selectPath) {
     }
   }
   ShuffleList();
-  if (!(hooks.randomOrderOn && hooks.randomOrderOn()))
+  if (!RandomOn)
     SuppressAdvance = true;
   ListIdle = true;
 }
 
 void StartLoad(const QString& selectPath) {
-  Call(hooks.musicSwitchedOn);
+  SwitchMusicOn();
   LoadMusic(selectPath);
 }
 

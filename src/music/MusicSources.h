@@ -34,15 +34,10 @@ inline constexpr int kHistoryLimit = 24;
 // What the windows above the music library do when the list or its sources change. Each may be
 // left empty (nothing to do).
 struct MusicListHooks {
-  // A load starts by request: music is switched on (MIPlay checked; the playlist window's
-  // TBPlay down and its progress bar shown).
-  std::function<void()> musicSwitchedOn{};
   // A load has ended: the playlist window shows the new list (caption, lines, totals).
   std::function<void()> listLoaded{};
   // The history changed: the playlist window rebuilds its history menu.
   std::function<void()> historyChanged{};
-  // Random order (MIRandom) is on.
-  std::function<bool()> randomOrderOn{};
   // A file is opened from outside: the main window's placement becomes the playlist window's
   // default placement.
   std::function<void()> savePlacement{};

@@ -35,14 +35,14 @@ TEST_F(ListLoading, TwoFoldersLoadOneAfterTheOtherEachSorted) {
 }
 
 TEST_F(ListLoading, ALoadClosesWhatPlaysRecordsTheSourcesAndSetsThePlayOrder) {
-  bool randomOn = false;
   int loaded = 0;
-  SetMusicListHooks({.listLoaded = [&] { ++loaded; }, .randomOrderOn = [&] { return randomOn; }});
+  SetMusicListHooks({.listLoaded = [&] { ++loaded; }});
   MusicSources = a_;
   OrderPos = 5;
   PlayIndex = 9;
   LoadMusic(QString());
   EXPECT_EQ(TakePlayerCommand(), kCommandClose);
+  PlayerCommandDone();
   EXPECT_EQ(MusicHistory, QStringList{a_});
   EXPECT_TRUE(HistoryChanged);
   EXPECT_EQ(loaded, 1);
@@ -53,7 +53,7 @@ TEST_F(ListLoading, ALoadClosesWhatPlaysRecordsTheSourcesAndSetsThePlayOrder) {
   EXPECT_FALSE(IndexRequested);
 
   SuppressAdvance = false;
-  randomOn = true;
+  RandomOn = true;
   LoadMusic(tree_.Path(QStringLiteral("A/z.mp3")));
   EXPECT_FALSE(SuppressAdvance);
   EXPECT_TRUE(IndexRequested);
@@ -119,10 +119,10 @@ TEST_F(ListLoading, OpenRequestsReplaceOrExtendTheSources) {
 
   // Adding one that is a source already does nothing at all.
   const int before = MusicCount();
-  PlayerCommand = kCommandNone;
+  ClearPlayerCommands();
   ApplyOpenRequest();
   EXPECT_EQ(MusicCount(), before);
-  EXPECT_EQ(PlayerCommand.load(), kCommandNone);
+  EXPECT_FALSE(PlayerCommandPending());
 
   // File names differ by case here: "a" is another folder than "A".
   const QString lower = tree_.Folder(QStringLiteral("a"));
@@ -134,8 +134,6 @@ TEST_F(ListLoading, OpenRequestsReplaceOrExtendTheSources) {
 }
 
 TEST_F(ListLoading, TheTickAppliesARequestOnlyWhenTheThreadAndTheListAreFree) {
-  int switchedOn = 0;
-  SetMusicListHooks({.musicSwitchedOn = [&] { ++switchedOn; }});
   OpenMode = kOpenDirectory;
   OpenTarget = a_;
   EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "nothing requested";
@@ -143,12 +141,14 @@ TEST_F(ListLoading, TheTickAppliesARequestOnlyWhenTheThreadAndTheListAreFree) {
   PostPlayerCommand(kCommandPause);
   EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "a command is pending";
   TakePlayerCommand();
+  EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "a command is being carried out";
+  PlayerCommandDone();
   ListIdle = false;
   EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "a load runs";
   ListIdle = true;
   EXPECT_TRUE(ApplyOpenRequestWhenDue());
   EXPECT_FALSE(OpenRequested);
-  EXPECT_EQ(switchedOn, 1);
+  EXPECT_TRUE(PlayOn) << "a requested load switches music on";
   EXPECT_EQ(MusicCount(), 2);
 }
 

@@ -10,6 +10,7 @@
 #include "music/DirectoryScan.h"
 #include "music/MusicList.h"
 #include "music/MusicSources.h"
+#include "music/PlayerControl.h"
 #include "music/PlayerState.h"
 
 // A temporary folder; files and folders are made below it by relative paths.
@@ -56,6 +57,8 @@ class FreshMusicState : public ::testing::Test {
     MusicHistory.clear();
     HistoryChanged = false;
     IncludeSubdirs = false;
+    PlayOn = false;
+    RandomOn = false;
   }
   static QStringList EntryPaths() {
     QStringList paths;

@@ -2,8 +2,13 @@
 // commands with their dialogs.
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
+
+#include <memory>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,13 +20,22 @@
 namespace {
 
 // Runs action on the file dialog once the event loop shows it.
-void WhenDialogShows(std::function<void(QFileDialog*)> action) {
-  auto* timer = new QTimer;
+// Acts on the file dialog once it is the modal window, again on every tick until it has gone:
+// a dialog still listing its folder may not take the first accept. The timer belongs to the
+// test (scope), so that one left waiting can never act on a later test's dialog.
+void WhenDialogShows(QObject* scope, std::function<void(QFileDialog*)> action) {
+  auto* timer = new QTimer(scope);
   timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+  auto target = std::make_shared<QPointer<QFileDialog>>();
+  auto acted = std::make_shared<bool>(false);
+  QObject::connect(timer, &QTimer::timeout, [timer, action, target, acted] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!*acted && dialog) *target = dialog;
+    if (*acted && target->isNull()) {
       timer->stop();
       timer->deleteLater();
+    } else if (dialog && dialog == target->data()) {
+      *acted = true;
       action(dialog);
     }
   });
@@ -38,12 +52,12 @@ class OpenPaths : public FreshMusicState {
     tree_.File(QStringLiteral("Музыка/cover.jpg"));
     list_ = tree_.File(QStringLiteral("lists/Mix.M3U"), QByteArray("x.mp3\n"));
     text_ = tree_.File(QStringLiteral("lists/notes.txt"));
-    SetMusicListHooks({.musicSwitchedOn = [this] { ++switchedOn_; },
-                       .savePlacement = [this] { ++placementSaved_; },
+    SetMusicListHooks({.savePlacement = [this] { ++placementSaved_; },
                        .showMusicWindow = [this] { ++windowShown_; }});
   }
   QString folder_, first_, second_, list_, text_;
-  int switchedOn_ = 0, placementSaved_ = 0, windowShown_ = 0;
+  int placementSaved_ = 0, windowShown_ = 0;
+  QObject dialogScope_;
 };
 
 TEST_F(OpenPaths, ASoundFileLoadsItsFolderAndIsRequested) {
@@ -55,7 +69,7 @@ TEST_F(OpenPaths, ASoundFileLoadsItsFolderAndIsRequested) {
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
   EXPECT_TRUE(IndexRequested);
   EXPECT_EQ(RequestedIndex, 1);
-  EXPECT_EQ(switchedOn_, 1);
+  EXPECT_TRUE(PlayOn);
   EXPECT_EQ(placementSaved_, 1);
   EXPECT_FALSE(OpenRequested);
 }
@@ -95,7 +109,7 @@ TEST_F(OpenPaths, APlaylistBecomesTheNextRequestAndOtherFilesAreIgnored) {
     EXPECT_FALSE(OpenRequested);
     EXPECT_TRUE(OpenTarget.isEmpty());
   }
-  EXPECT_EQ(switchedOn_, 0);
+  EXPECT_FALSE(PlayOn);
 }
 
 TEST_F(OpenPaths, DropsOpenTheirFirstFile) {
@@ -142,10 +156,12 @@ TEST_F(OpenPaths, TheFolderCommandsPickAFolderStartingAtTheFirstSource) {
   QString title;
   QString startDir;
   bool glideDuring = true;
-  WhenDialogShows([&](QFileDialog* dialog) {
-    title = dialog->windowTitle();
-    startDir = dialog->directory().absolutePath();
-    glideDuring = GlideEnabled();
+  WhenDialogShows(&dialogScope_, [&](QFileDialog* dialog) {
+    if (title.isEmpty()) {
+      title = dialog->windowTitle();
+      startDir = dialog->directory().absolutePath();
+      glideDuring = GlideEnabled();
+    }
     dialog->setDirectory(tree_.Path(QStringLiteral("lists")));
     static_cast<QDialog*>(dialog)->accept();
   });
@@ -160,10 +176,13 @@ TEST_F(OpenPaths, TheFolderCommandsPickAFolderStartingAtTheFirstSource) {
 }
 
 TEST_F(OpenPaths, TheListCommandsOpenAListAsADirectoryRequestAndCancelChangesNothing) {
-  WhenDialogShows([&](QFileDialog* dialog) {
+  WhenDialogShows(&dialogScope_, [&](QFileDialog* dialog) {
     EXPECT_EQ(dialog->nameFilters().constFirst(),
               QStringLiteral("Списки M3U, M3U8, PLS, WPL, ASX (*.m3u *.m3u8 *.pls *.wpl *.asx)"));
-    dialog->selectFile(list_);
+    // Typed as a user would: selectFile leaves the name alone while the name field has the
+    // focus, and the dialog may open where an earlier test's (now removed) folder was.
+    dialog->setDirectory(QFileInfo(list_).absolutePath());
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(list_).fileName());
     static_cast<QDialog*>(dialog)->accept();
   });
   MusicSourceCommand(nullptr, kSourceOpenList);
@@ -172,7 +191,7 @@ TEST_F(OpenPaths, TheListCommandsOpenAListAsADirectoryRequestAndCancelChangesNot
   EXPECT_TRUE(OpenRequested);
 
   OpenRequested = false;
-  WhenDialogShows([](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+  WhenDialogShows(&dialogScope_, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
   MusicSourceCommand(nullptr, kSourceAddList);
   EXPECT_EQ(OpenMode, kAddDirectory);
   EXPECT_FALSE(OpenRequested);

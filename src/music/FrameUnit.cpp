@@ -1,0 +1,45 @@
+#include "music/FrameUnit.h"
+
+#include "music/MixerControl.h"
+#include "music/PlayerControl.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace plitkon {
+
+namespace {
+QPointer<TFrameForm> gFrame;
+}
+
+TFrameForm::TFrameForm(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FrameForm"));
+  resize(243, 36);
+  TimerTime_ = new QTimer(this);
+  TimerTime_->setObjectName(QStringLiteral("TimerTime"));
+  TimerTime_->setInterval(kPlayerTickMs);
+  connect(TimerTime_, &QTimer::timeout, this, &TFrameForm::TimerTimeTimer);
+  mixer_ = new MixerControl(this);
+}
+
+TFrameForm::~TFrameForm() {
+  TimerTime_->stop();
+  mixer_->MixerDestroy();
+}
+
+void TFrameForm::TimerTimeTimer() { PlayerTick(); }
+
+void TFrameForm::MixerCreate() { mixer_->MixerCreate(); }
+void TFrameForm::MixerDestroy() { mixer_->MixerDestroy(); }
+void TFrameForm::MixerCallBack(int kind, quint32 line) { mixer_->MixerCallBack(kind, line); }
+
+TFrameForm* FrameForm() { return gFrame.data(); }
+
+TFrameForm* CreateFrameForm() {
+  if (!gFrame) gFrame = new TFrameForm;
+  return gFrame.data();
+}
+
+void DestroyFrameForm() { delete gFrame.data(); }
+
+}  // namespace plitkon

@@ -1,0 +1,42 @@
+#pragma once
+// The music engine's hidden frame: it owns the player's timer TimerTime and the mixer, and is
+// the one window the engine's user-interface side hangs off. Created once at start-up, before
+// the main window, never shown.
+//
+// User-interface thread only.
+#include <QWidget>
+
+class QTimer;
+
+namespace plitkon {
+
+class MixerControl;
+
+class TFrameForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFrameForm(QWidget* parent = nullptr);
+  ~TFrameForm() override;
+
+  // The player tick (900 ms, PlayerTick), stopped until the main window has been made.
+  QTimer* TimerTime() const { return TimerTime_; }
+  MixerControl& Mixer() const { return *mixer_; }
+
+  void MixerCreate();
+  void MixerDestroy();
+  void MixerCallBack(int kind, quint32 line);
+
+ private:
+  void TimerTimeTimer();
+
+  QTimer* TimerTime_ = nullptr;
+  MixerControl* mixer_ = nullptr;
+};
+
+// The frame, or null before CreateFrameForm and after DestroyFrameForm.
+TFrameForm* FrameForm();
+// Makes the frame when there is none; returns it.
+TFrameForm* CreateFrameForm();
+void DestroyFrameForm();
+
+}  // namespace plitkon

@@ -1,0 +1,410 @@
+#include "music/MusicEngine.h"
+
+#include "music/FrameUnit.h"
+#include "music/MP3Info.h"
+#include "music/MusicList.h"
+#include "music/MusicSources.h"
+#include "music/PlayerControl.h"
+#include "music/PlayerState.h"
+#include "music/WMAInfo.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMetaObject>
+
+namespace plitkon {
+
+namespace {
+
+const QString kMidiKeys = QStringLiteral(".mid;.rmi;.midi;");
+const QString kFixedSpeedKeys = QStringLiteral(".mid;.rmi;.midi;.wav;");
+
+// The lower-cased extension with ";" after it: the key the type lists are searched with.
+QString ExtensionKey(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  const qsizetype dot = name.lastIndexOf(u'.');
+  if (dot < 0) return QStringLiteral(";");
+  return name.mid(dot).toLower() + u';';
+}
+
+void PostTitleToInterface(const TrackTitle& title) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(app, [title] { ApplyTrackTitle(title); }, Qt::QueuedConnection);
+}
+
+struct EngineParts {
+  std::unique_ptr<MusicEngine> engine;
+  std::unique_ptr<TMusicThread> thread;
+};
+
+EngineParts& Parts() {
+  static EngineParts parts;
+  return parts;
+}
+
+}  // namespace
+
+void ApplyTrackTitle(const TrackTitle& title) {
+  FList* entry = GetEntry(title.index);
+  if (!entry || entry->S2 != title.path || !entry->S3.isEmpty()) return;
+  entry->S1 = title.title;
+  entry->S3 = QString::number(title.seconds);
+  TitleFound(title.index);
+}
+
+// ---- the engine ----
+
+MusicEngine::MusicEngine(bool streamPath)
+    : stream_(picture_), mci_(std::make_unique<MediaControl>()), titleSink_(PostTitleToInterface) {
+  // The decoder is linked in, so the stream path is there whenever it is wanted; the buffer
+  // starts at 12 one-second segments of 16-bit stereo at 44.1 kHz until a file says otherwise.
+  directShowAvailable_ = streamPath;
+  stream_.SetBufferLength(kBufferLengthMs);
+  stream_.ResetScope();
+}
+
+MusicEngine::~MusicEngine() { CloseCurrent(); }
+
+void MusicEngine::SetTitleSink(std::function<void(const TrackTitle&)> sink) {
+  titleSink_ = std::move(sink);
+}
+
+void MusicEngine::ThreadTick() {
+  if (stream_.EndPending()) stream_.CheckEnd();
+  if (stream_.StreamRunning() && !stream_.BufferPaused()) {
+    if (stream_.BufferPlaying()) {
+      try {
+        stream_.FillBuffer();
+        if ((MusicFormExists.load() && !picture_.ScopeFreshList.load()) ||
+            (ScopeFormExists.load() && !picture_.ScopeFreshScope.load()))
+          stream_.SampleScope();
+      } catch (...) {
+        // The output went away under the file: the file is over, the next one follows.
+        stream_.StopStream();
+      }
+    } else {
+      stream_.SetStreamRunning(false);
+    }
+  }
+
+  const int command = TakePlayerCommand();
+  Dispatch(command);
+
+  if (justOpened_)
+    justOpened_ = false;
+  else
+    PlayerMode.store(QueryMode());
+
+  if (PlayerMode.load() == kModePlaying) {
+    if (TrackLength.load() == 0) TrackLength.store(QueryLength());
+    if (positionDivider_ > 3) {
+      positionDivider_ = 0;
+      TrackPosition.store(QueryPosition());
+    } else {
+      ++positionDivider_;
+    }
+  }
+  if (command != kCommandNone) PlayerCommandDone();
+}
+
+void MusicEngine::Dispatch(int command) {
+  try {
+    switch (command) {
+      case kCommandOpen:
+        OpenCurrent();
+        break;
+      case kCommandClose:
+        CloseCurrent();
+        break;
+      case kCommandSeek:
+        if (MciDeviceId.load() > 0) mci_->Stop();
+        SeekCurrent();
+        if (MciDeviceId.load() > 0) ResumeCurrent();
+        break;
+      case kCommandSpeed:
+        ApplySpeed();
+        break;
+      case kCommandPause:
+        PauseCurrent();
+        break;
+      case kCommandResume:
+        ResumeCurrent();
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+    // A command that fails leaves the file stopped; the player tick moves on from there.
+  }
+}
+
+void MusicEngine::CheckEnd() { stream_.CheckEnd(); }
+
+void MusicEngine::OpenCurrent() {
+  CloseCurrent();
+  PlayerMode.store(kModeOpening);
+  justOpened_ = true;
+
+  const QString path = CurrentFile();
+  const QString key = ExtensionKey(path);
+
+  if (directShowAvailable_ && !kMidiKeys.contains(key)) {
+    try {
+      if (stream_.OpenStream(path)) {
+        stream_.PrepareBufferGeometry();
+        stream_.SetStreamActive(stream_.StreamLengthMs() > 0);
+        if (stream_.StreamActive()) {
+          stream_.StartPlayback(PlaySpeed.load());
+          TrackLength.store(0);
+          positionDivider_ = 4;
+          SpeedControlStale.store(true);
+          if (key == u".mp3;" || key == u".wma;") ReadTagsAtOpen(path, key);
+        }
+      }
+    } catch (...) {
+      // The file is readable but the output failed (no device, a device that went away): it
+      // stays on this path and reads as stopped, so the player moves on to the next file.
+      // Only a file the decoder refuses goes to the MIDI layer.
+    }
+    if (!stream_.StreamActive()) stream_.ReleaseStream();
+  }
+
+  if (!stream_.StreamActive()) {
+    MciDeviceId.store(mci_->Open(path));
+    if (MciDeviceId.load() == 0) {
+      OpenFailed.store(true);
+      return;
+    }
+    SpeedFixed.store(kFixedSpeedKeys.contains(key));
+    TrackLength.store(0);
+    positionDivider_ = 4;
+    SpeedControlStale.store(true);
+    if (!SpeedFixed.load()) ApplySpeed();
+    mci_->Play();
+  }
+}
+
+void MusicEngine::ReadTagsAtOpen(const QString& path, const QString& key) {
+  QString artist;
+  QString title;
+  bool tagged = false;
+  int seconds = 0;
+  if (key == u".mp3;") {
+    TID3v1Info v1;
+    TID3v2Info v2;
+    TMPEGInfo mpeg;
+    ReadMP3Info(path, v1, v2, &mpeg, kBudgetTitleArtist);
+    seconds = mpeg.Duration;
+    tagged = v1.Ok || v2.Ok;
+    artist = !v2.Artist.isEmpty() ? v2.Artist : v1.Artist;
+    title = !v2.Titel.isEmpty() ? v2.Titel : v1.Titel;
+  } else {
+    TID3v2Info tags;
+    TWMAInfo wma;
+    ReadWMAInfo(path, tags, kBudgetTitleArtist, &wma);
+    seconds = wma.Duration;
+    tagged = tags.Ok;
+    artist = tags.Artist;
+    title = tags.Titel;
+  }
+  TrackLength.store(seconds * 1000);
+  if (seconds <= 0 && !tagged) return;
+
+  QString shown;
+  if (!artist.isEmpty() && !title.isEmpty())
+    shown = artist + QStringLiteral(" - ") + title;
+  else if (!artist.isEmpty())
+    shown = artist;
+  else if (!title.isEmpty())
+    shown = title;
+  else
+    shown = FileTitle(path);
+  if (titleSink_) titleSink_(TrackTitle{PlayingIndex.load(), path, shown, seconds});
+}
+
+void MusicEngine::CloseCurrent() {
+  TrackPosition.store(0);
+  if (MciDeviceId.load() > 0) {
+    if (mci_->Close()) MciDeviceId.store(0);
+    PlayerMode.store(kModeStopped);
+  }
+  if (stream_.StreamActive()) {
+    stream_.StopStream();
+    stream_.ReleaseStream();
+    stream_.ResetScope();
+    stream_.ReleaseBuffer();
+    stream_.SetStreamActive(false);
+    PlayerMode.store(kModeStopped);
+  }
+}
+
+void MusicEngine::SeekCurrent() {
+  const int target = SeekPosition.load();
+  if (MciDeviceId.load() > 0) {
+    mci_->Seek(target);
+    return;
+  }
+  if (!stream_.StreamActive()) return;
+  stream_.PauseStream();
+  stream_.SetStreamRunning(false);
+  const std::int64_t time = static_cast<std::int64_t>(target) * 10000;
+  if (time != stream_.StreamTime()) {
+    stream_.StopStream();
+    stream_.SeekStream(time);
+  }
+  stream_.StartPlayback(PlaySpeed.load());
+}
+
+void MusicEngine::ApplySpeed() {
+  const int speed = PlaySpeed.load();
+  if (MciDeviceId.load() > 0) {
+    if (speed > 0 && !SpeedFixed.load()) mci_->SetSpeed(speed);
+    return;
+  }
+  if (stream_.StreamActive()) stream_.SetSpeed(speed);
+}
+
+void MusicEngine::PauseCurrent() {
+  if (MciDeviceId.load() > 0) {
+    mci_->Pause();
+    return;
+  }
+  if (stream_.StreamActive() && stream_.BufferPlaying()) stream_.PauseStream();
+}
+
+void MusicEngine::ResumeCurrent() {
+  if (MciDeviceId.load() > 0) {
+    mci_->Play();
+    return;
+  }
+  if (stream_.StreamActive()) stream_.StartPlayback(PlaySpeed.load());
+}
+
+int MusicEngine::QueryMode() {
+  if (MciDeviceId.load() > 0) return mci_->Mode();
+  if (stream_.StreamActive()) {
+    if (stream_.BufferPaused()) return kModePaused;
+    if (stream_.BufferPlaying()) return kModePlaying;
+  }
+  return kModeStopped;
+}
+
+int MusicEngine::QueryLength() {
+  if (MciDeviceId.load() > 0) return mci_->LengthMs();
+  if (stream_.StreamActive()) return stream_.StreamLengthMs();
+  return 0;
+}
+
+int MusicEngine::QueryPosition() {
+  if (MciDeviceId.load() > 0) return mci_->PositionMs();
+  if (!stream_.StreamActive()) return 0;
+  if (stream_.OutputBuffer() && stream_.BufferPlaying())
+    return stream_.PositionFromCursor(stream_.PlayCursor());
+  return static_cast<int>(stream_.StreamTime() / 10000);
+}
+
+// ---- the thread ----
+
+TMusicThread::TMusicThread(MusicEngine& engine) : engine_(engine) {
+  setObjectName(QStringLiteral("TMusicThread"));
+}
+
+TMusicThread::~TMusicThread() {
+  Terminate();
+  wait();
+}
+
+void TMusicThread::Pulse() {
+  {
+    std::lock_guard lock(mutex_);
+    signalled_ = true;
+  }
+  FPlay.notify_one();
+}
+
+void TMusicThread::Terminate() {
+  terminated_.store(true);
+  Pulse();
+}
+
+bool TMusicThread::WaitPlay(int ms) {
+  std::unique_lock lock(mutex_);
+  const bool pulsed =
+      FPlay.wait_for(lock, std::chrono::milliseconds(ms), [this] { return signalled_; });
+  signalled_ = false;  // auto-reset
+  return pulsed;
+}
+
+void TMusicThread::run() {
+  int counter = 0;
+  while (!terminated_.load()) {
+    if (engine_.EndPending()) {
+      ++counter;
+      if (!WaitPlay(MusicEngine::kEndPollMs)) {
+        if (counter > 9) {
+          engine_.ThreadTick();
+          counter = 0;
+        } else {
+          engine_.CheckEnd();
+        }
+        continue;
+      }
+    } else if (!WaitPlay(MusicEngine::kTickMs)) {
+      engine_.ThreadTick();
+      counter = 0;
+      continue;
+    }
+    // Pulsed: a command was posted (or the loop is to end). Carrying it out now rather than on
+    // the next tick is what makes pause, resume and seek follow the user at once.
+    if (!terminated_.load() && PlayerCommandPending()) {
+      engine_.ThreadTick();
+      counter = 0;
+    }
+  }
+  engine_.CloseCurrent();
+}
+
+// ---- start and stop ----
+
+void EngineStart() {
+  EngineStop();
+  ResetPlayerState();
+  ResetMusicSources();
+  ResetPlayerControl();
+  EngineParts& parts = Parts();
+  parts.engine = std::make_unique<MusicEngine>();
+  parts.thread = std::make_unique<TMusicThread>(*parts.engine);
+  SetCommandWaker([] { WakePlaybackThread(); });
+  if (TFrameForm* frame = FrameForm()) frame->MixerCreate();
+}
+
+void EngineResume() {
+  EngineParts& parts = Parts();
+  if (parts.thread && !parts.thread->isRunning()) parts.thread->start(QThread::HighPriority);
+}
+
+void WakePlaybackThread() {
+  EngineParts& parts = Parts();
+  if (parts.thread) parts.thread->Pulse();
+}
+
+void EngineStop() {
+  EngineParts& parts = Parts();
+  if (!parts.engine) return;
+  SetCommandWaker(nullptr);
+  PostPlayerCommand(kCommandClose);
+  if (parts.thread) {
+    parts.thread->Terminate();
+    parts.thread->wait();
+    parts.thread.reset();
+  }
+  parts.engine.reset();
+  ClearPlayerCommands();
+  ResetMusicSources();
+  if (TFrameForm* frame = FrameForm()) frame->MixerDestroy();
+}
+
+MusicEngine* Engine() { return Parts().engine.get(); }
+
+}  // namespace plitkon

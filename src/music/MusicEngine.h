@@ -1,0 +1,135 @@
+#pragma once
+// The music engine: one sound file at a time, played on a thread of its own. Every file type
+// but MIDI goes the stream path (StreamPlayback: decoder into a looping output buffer); MIDI
+// files, and files the stream path cannot open, go to the media control layer (FluidSynth).
+//
+// Threading:
+// - MusicEngine's methods run on the playback thread (TMusicThread), or on a test's thread
+//   standing in for it; nothing else touches the decoder, the buffer or the MIDI device.
+// - The user-interface thread talks to it only through the words of PlayerState.h: it sets
+//   CurrentFile, SeekPosition or PlaySpeed, then posts a command, which the next tick carries
+//   out; it reads PlayerMode, TrackLength, TrackPosition and the flags the thread publishes.
+// - The title and length read from a file's tags at open are handed to the user-interface
+//   thread as a queued call (ApplyTrackTitle); the thread never touches the music list.
+// - EngineStart, EngineResume, EngineStop and Engine() belong to the user-interface thread.
+
+#include "music/StreamScope.h"
+#include "music/StreamPlayback.h"
+#include "platform/MediaControl.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace plitkon {
+
+// A title and length found by the playback thread for the entry it plays.
+struct TrackTitle {
+  int index = 0;    // PlayingIndex at the open
+  QString path;     // the file opened, so that a changed list is noticed
+  QString title;    // for S1
+  int seconds = 0;  // for S3
+};
+
+// The user-interface thread's side of a found title: the entry at title.index takes the title
+// and the length when it still names the same file and knows no length yet.
+void ApplyTrackTitle(const TrackTitle& title);
+
+class MusicEngine {
+ public:
+  static constexpr int kTickMs = 100;
+  static constexpr int kEndPollMs = 10;
+  static constexpr int kBufferLengthMs = 12000;
+
+  // streamPath false: an engine without the decoder path, every file goes to the MIDI layer.
+  explicit MusicEngine(bool streamPath = true);
+  ~MusicEngine();
+  MusicEngine(const MusicEngine&) = delete;
+  MusicEngine& operator=(const MusicEngine&) = delete;
+
+  // Where found titles go (the user-interface thread by default, as a queued call).
+  void SetTitleSink(std::function<void(const TrackTitle&)> sink);
+
+  // One tick: the end check, the refill and the sample picture, one command, the published
+  // mode, length and position.
+  void ThreadTick();
+  // The 10 ms check near the end of a stream.
+  void CheckEnd();
+  bool EndPending() const { return stream_.EndPending(); }
+
+  void OpenCurrent();
+  void CloseCurrent();
+  void SeekCurrent();
+  void ApplySpeed();
+  void PauseCurrent();
+  void ResumeCurrent();
+
+  int QueryMode();
+  int QueryLength();
+  int QueryPosition();
+
+  bool StreamPathAvailable() const { return directShowAvailable_; }
+  bool StreamActive() const { return stream_.StreamActive(); }
+  QString OutputDeviceName() const { return stream_.OutputDeviceName(); }
+  SamplePicture& Picture() { return picture_; }
+  StreamPlayback& Stream() { return stream_; }
+
+ private:
+  void Dispatch(int command);
+  void ReadTagsAtOpen(const QString& path, const QString& key);
+
+  SamplePicture picture_;
+  StreamPlayback stream_;
+  std::unique_ptr<MediaControl> mci_;
+  bool directShowAvailable_ = false;
+  bool justOpened_ = false;
+  int positionDivider_ = 0;
+  std::function<void(const TrackTitle&)> titleSink_;
+};
+
+// The playback thread: ticks the engine every 100 ms, every 10 ms while the end of a stream
+// is near (with a full tick on every tenth of those), and at once when a command is posted.
+class TMusicThread : public QThread {
+ public:
+  explicit TMusicThread(MusicEngine& engine);
+  ~TMusicThread() override;
+
+  // Ends a wait early (the thread's auto-reset event FPlay).
+  void Pulse();
+  // Asks the loop to end and wakes it; the loop closes the current file before it returns.
+  void Terminate();
+
+ protected:
+  void run() override;
+
+ private:
+  // Waits up to ms for a pulse; true when pulsed.
+  bool WaitPlay(int ms);
+
+  MusicEngine& engine_;
+  std::atomic<bool> terminated_{false};
+  std::mutex mutex_;
+  std::condition_variable FPlay;
+  bool signalled_ = false;
+};
+
+// Engine start, as the first step of the main window's creation: the published state and the
+// list state back to a fresh start, the engine and its thread made (the thread not yet
+// running), the mixer opened.
+void EngineStart();
+// Runs the playback thread (at the end of the main window's creation).
+void EngineResume();
+// Engine stop, when the main window closes: the current file closed, the thread ended, the
+// list released, the mixer closed. Safe to call more than once.
+void EngineStop();
+// The running engine, or null outside EngineStart..EngineStop.
+MusicEngine* Engine();
+// Wakes the playback thread so that a posted command is carried out now (no-op without one).
+void WakePlaybackThread();
+
+}  // namespace plitkon

@@ -1,0 +1,86 @@
+#pragma once
+// The user-interface side of the player: the commands of the "Музыка" menu, the player tick
+// that decides every 900 ms what the playback thread does next, the step from one track to the
+// next in list or random order, and the reports of an unplayable file or an empty list.
+//
+// User-interface thread only. It talks to the playback thread through PlayerState.h alone.
+// The windows keep their check marks, caption and playlist view in step through the hooks.
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+// Music on (the menu item MIPlay "Воспроизводить"), paused (MIPause "Пауза"), random order
+// (MIRandom "Случайный выбор"). Change them through the operations below, which tell the
+// windows.
+inline bool PlayOn = true;
+inline bool PauseOn = false;
+inline bool RandomOn = true;
+
+inline bool NextRequested = false;
+inline bool PreviousRequested = false;
+// Per mille; the playlist window's speed × 10, at start the setting SpeedSound × 10.
+inline int RequestedSpeed = 1000;
+// Open the playlist window on the next tick.
+inline bool ShowListRequested = false;
+// Player ticks 0..31 between two reports that the display is in use.
+inline int KeepAwakeCounter = 0;
+// Raised by the oscilloscope for every picture it draws; cleared by the tick.
+inline std::atomic<int> ScopeFrames{0};
+// Number and title of the track last started.
+inline QString TrackCaption;
+
+inline constexpr int kPlayerTickMs = 900;
+
+struct PlayerControlHooks {
+  // PlayOn, PauseOn or RandomOn changed: menus and buttons show them again.
+  std::function<void()> stateChanged{};
+  // The main window's caption: the program's name, then " - " and this text (none when empty).
+  std::function<void(const QString&)> setCaption{};
+  // An information box with the program's name as its caption.
+  std::function<void(const QString&)> showMessage{};
+  // The playlist window (when it exists) selects this entry.
+  std::function<void(int)> selectEntry{};
+  // The playlist window (when it exists) enables or disables its speed box.
+  std::function<void(bool)> enableSpeedBox{};
+  // The playlist window is shown, or closed when it exists (it toggles).
+  std::function<void()> showMusicWindow{};
+  // Whether the playlist window exists, and bringing it forward (restored when minimised).
+  std::function<bool()> musicWindowExists{};
+  std::function<void()> raiseMusicWindow{};
+  // The main window takes the focus back, and its placement becomes the playlist window's
+  // default placement.
+  std::function<void()> focusMainWindow{};
+  std::function<void()> savePlacement{};
+  // The display is in use (the screen saver and power saving stay away).
+  std::function<void()> keepAwake{};
+  // An entry of the list learnt its title and length from its tags.
+  std::function<void(int)> titleFound{};
+};
+void SetPlayerControlHooks(PlayerControlHooks hooks);
+
+// Menu commands.
+void PreviousTrack();
+void ToBeginning();
+void PlayToggle();
+void PauseToggle();
+void NextTrack();
+void RandomToggle();
+void ShowList();
+
+// Music off: MIPlay unchecked.
+void StopPlaying();
+// Music on (a load started by request).
+void SwitchMusicOn();
+// Hands the entry at PlayIndex to the playback thread and shows it in the caption.
+void StartTrack();
+// The handler of TimerTime, every 900 ms.
+void PlayerTick();
+
+// The text of the report for a file no path could open.
+QString OpenFailureText(const QString& file);
+
+// The entry at index learnt its title (from the engine's queued call).
+void TitleFound(int index);
+// Back to the state of a fresh engine start (the menu state is the settings' business).
+void ResetPlayerControl();

@@ -1,0 +1,229 @@
+// The engine with real files through SDL's dummy output: the playback thread driven by the
+// player tick, the two paths, the commands, titles from tags, and files or outputs that fail.
+#include "list_test_support.h"
+#include "music/MusicEngine.h"
+#include "music/PlayerControl.h"
+#include "platform/audio_fixtures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <optional>
+
+namespace {
+
+using namespace audio_fixtures;
+using plitkon::ApplyTrackTitle;
+using plitkon::Engine;
+using plitkon::MusicEngine;
+
+const Encoding kWav16{"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2};
+const Encoding kWav8Mono{"wav", AV_CODEC_ID_PCM_U8, 22050, 1};
+const Encoding kMp3{"mp3", AV_CODEC_ID_MP3, 44100, 2};
+const Encoding kFlac{"flac", AV_CODEC_ID_FLAC, 44100, 2};
+
+class EngineTest : public FreshMusicState {
+ protected:
+  void SetUp() override {
+    FreshMusicState::SetUp();
+    driver_.emplace("SDL_AUDIODRIVER", "dummy");
+    folder_ = tree_.Folder(QStringLiteral("music"));
+  }
+  void TearDown() override {
+    plitkon::EngineStop();
+    SetPlayerControlHooks({});
+    ResetPlayerControl();
+    driver_.reset();
+    FreshMusicState::TearDown();
+  }
+
+  QString Tone(const QString& name, const Encoding& e, double seconds, double hertz = 440) {
+    const QString path = folder_ + u'/' + name;
+    EXPECT_TRUE(EncodeTone(path, e, seconds, hertz));
+    return path;
+  }
+
+  // The engine running with its thread, music on in list order, the folder loaded.
+  void StartPlayer() {
+    plitkon::EngineStart();
+    PlayOn = true;
+    PauseOn = false;
+    RandomOn = false;
+    SetPlayerControlHooks({
+        .setCaption = [this](const QString& c) { captions_.append(c); },
+        .showMessage = [this](const QString& m) { messages_.append(m); },
+    });
+    MusicSources = folder_;
+    LoadMusic(QString());
+    plitkon::EngineResume();
+  }
+
+  // Runs player ticks (faster than the timer would) until pred holds or ms have passed.
+  template <typename Pred>
+  bool TickUntil(Pred pred, int ms = 8000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+      QCoreApplication::processEvents();
+      if (pred()) return true;
+      PlayerTick();
+      QThread::msleep(20);
+    }
+    return pred();
+  }
+
+  std::optional<ScopedEnv> driver_;
+  QString folder_;
+  QStringList captions_;
+  QStringList messages_;
+};
+
+TEST_F(EngineTest, PlaysTheListInOrderAndTheTagsGiveTitleAndLength) {
+  Tone(QStringLiteral("a.mp3"), kMp3, 1.0);
+  Tone(QStringLiteral("b.flac"), kFlac, 0.3);
+  Tone(QStringLiteral("c.wav"), kWav8Mono, 0.3);
+  StartPlayer();
+  ASSERT_EQ(MusicCount(), 3);
+
+  ASSERT_TRUE(TickUntil([] { return PlayerMode.load() == kModePlaying && PlayIndex == 0; }));
+  EXPECT_TRUE(Engine()->StreamActive());
+  // The MP3's frames give its length; the title comes back to the list on this thread.
+  ASSERT_TRUE(TickUntil([] { return !GetEntry(0)->S3.isEmpty(); }));
+  EXPECT_EQ(GetEntry(0)->S3, u"1");
+  EXPECT_EQ(GetEntry(0)->S1, u"a");
+  EXPECT_EQ(TrackLength.load(), 1000);
+
+  // Each file ends by itself and the next follows; the last wraps round to the first.
+  ASSERT_TRUE(TickUntil([] { return PlayIndex == 1; }));
+  ASSERT_TRUE(TickUntil([] { return PlayIndex == 2; }));
+  ASSERT_TRUE(TickUntil([] { return PlayIndex == 0; }));
+  EXPECT_TRUE(captions_.contains(u"2. b"));
+  EXPECT_TRUE(captions_.contains(u"3. c"));
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(EngineTest, PauseResumeSeekAndSpeedThroughTheThread) {
+  Tone(QStringLiteral("long.wav"), kWav16, 8.0);
+  StartPlayer();
+  ASSERT_TRUE(TickUntil([] { return PlayerMode.load() == kModePlaying; }));
+  ASSERT_TRUE(TickUntil([] { return TrackLength.load() > 0; }));
+  EXPECT_NEAR(TrackLength.load(), 8000, 50);
+
+  PauseToggle();
+  ASSERT_TRUE(TickUntil([] { return PlayerMode.load() == kModePaused; }, 2000));
+  QThread::msleep(300);
+  PlayerTick();
+  EXPECT_EQ(PlayerMode.load(), kModePaused) << "a paused file is not taken for ended";
+  EXPECT_EQ(PlayIndex, 0);
+
+  PauseToggle();
+  ASSERT_TRUE(TickUntil([] { return PlayerMode.load() == kModePlaying; }, 2000));
+
+  SeekPosition = 5000;
+  PostPlayerCommand(kCommandSeek);
+  ASSERT_TRUE(TickUntil([] { return !PlayerCommandPending(); }, 2000));
+  ASSERT_TRUE(TickUntil([] { return TrackPosition.load() >= 5000; }, 3000));
+  EXPECT_LT(TrackPosition.load(), 7000);
+
+  RequestedSpeed = 2000;
+  ASSERT_TRUE(TickUntil([] { return PlaySpeed.load() == 2000 && !PlayerCommandPending(); }, 2000));
+  EXPECT_EQ(Engine()->Stream().BufferFrequency(), 88200u);
+}
+
+TEST_F(EngineTest, AnUnreadableFileIsReportedOnceAndMusicGoesOff) {
+  Tone(QStringLiteral("a.wav"), kWav16, 0.3);
+  tree_.File(QStringLiteral("music/b.mp3"), QByteArray(4000, '\x5a'));
+  Tone(QStringLiteral("c.wav"), kWav16, 0.3);
+  StartPlayer();
+  ASSERT_TRUE(TickUntil([] { return !PlayOn; }));
+  for (int i = 0; i < 5; ++i) PlayerTick();
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(messages_.first(), u"Не удалось открыть файл b.mp3!\nМузыка отключена.");
+  EXPECT_EQ(PlayIndex, 1);
+  EXPECT_TRUE(TickUntil([] { return PlayerMode.load() == kModeStopped; }, 1000));
+
+  // Switched on again, the player starts the same file again (and reports it again).
+  PlayToggle();
+  ASSERT_TRUE(TickUntil([this] { return messages_.size() == 2; }));
+}
+
+TEST_F(EngineTest, WithoutAnOutputEveryFileReadsAsStoppedAndThePlayerMovesOn) {
+  Tone(QStringLiteral("a.wav"), kWav16, 2);
+  Tone(QStringLiteral("b.wav"), kWav16, 2);
+  driver_.emplace("SDL_AUDIODRIVER", "nosuchdriver");
+  StartPlayer();
+  ASSERT_TRUE(TickUntil([] { return PlayIndex == 1; }));
+  ASSERT_TRUE(TickUntil([] { return PlayIndex == 0; }));
+  EXPECT_TRUE(messages_.isEmpty()) << "the file itself is fine";
+  EXPECT_TRUE(PlayOn);
+  EXPECT_TRUE(Engine()->Stream().DeviceList().empty() || !Engine()->Stream().BufferPlaying());
+}
+
+// The thread's side alone, on this thread: which path a file takes.
+class EnginePaths : public EngineTest {
+ protected:
+  void Open(MusicEngine& engine, const QString& path) {
+    SetCurrentFile(path, 0);
+    PostPlayerCommand(kCommandOpen);
+    engine.ThreadTick();
+    EXPECT_FALSE(PlayerCommandPending());
+  }
+};
+
+TEST_F(EnginePaths, MidiTakesItsOwnPathWithItsOwnSpeed) {
+  const QString mid = folder_ + QStringLiteral("/tune.mid");
+  ASSERT_TRUE(WriteBytes(mid, OneNoteMidi(60, 8)));
+  MusicEngine engine;
+  PlaySpeed = 1500;
+  Open(engine, mid);
+  if (OpenFailed.load()) GTEST_SKIP() << "no General MIDI sound font on this machine";
+  EXPECT_GT(MciDeviceId.load(), 0);
+  EXPECT_FALSE(engine.StreamActive());
+  EXPECT_TRUE(SpeedFixed.load());
+  EXPECT_EQ(PlayerMode.load(), kModeOpening) << "the open's own tick keeps 530";
+  engine.ThreadTick();
+  EXPECT_EQ(PlayerMode.load(), kModePlaying);
+  EXPECT_GT(TrackLength.load(), 0);
+
+  PostPlayerCommand(kCommandPause);
+  engine.ThreadTick();
+  EXPECT_EQ(PlayerMode.load(), kModePaused);
+  SeekPosition = 500;
+  PostPlayerCommand(kCommandSeek);
+  engine.ThreadTick();
+  EXPECT_EQ(PlayerMode.load(), kModePlaying) << "a seek plays on";
+  PostPlayerCommand(kCommandClose);
+  engine.ThreadTick();
+  EXPECT_EQ(MciDeviceId.load(), 0);
+  EXPECT_EQ(PlayerMode.load(), kModeStopped);
+}
+
+TEST_F(EnginePaths, WithoutTheStreamPathOnlyMidiPlays) {
+  const QString mp3 = Tone(QStringLiteral("a.mp3"), kMp3, 0.5);
+  MusicEngine engine(false);
+  Open(engine, mp3);
+  EXPECT_TRUE(OpenFailed.load());
+  EXPECT_EQ(MciDeviceId.load(), 0);
+  engine.ThreadTick();
+  EXPECT_EQ(PlayerMode.load(), kModeStopped);
+}
+
+TEST_F(EnginePaths, AWaveFileTakesTheStreamPathAndAShortOneEndsOnItsOwn) {
+  const QString wav = Tone(QStringLiteral("short.wav"), kWav16, 0.2);
+  MusicEngine engine;
+  Open(engine, wav);
+  EXPECT_FALSE(OpenFailed.load());
+  EXPECT_TRUE(engine.StreamActive());
+  EXPECT_EQ(MciDeviceId.load(), 0);
+  QElapsedTimer clock;
+  clock.start();
+  while (PlayerMode.load() != kModeStopped && clock.elapsed() < 3000) {
+    QThread::msleep(10);
+    engine.ThreadTick();
+  }
+  EXPECT_EQ(PlayerMode.load(), kModeStopped);
+  EXPECT_GE(clock.elapsed(), 150);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The player tick and the menu commands against a stand-in for the playback thread: which entry
+// starts, in which order, what is reported, and what the thread is told.
+#include "list_test_support.h"
+#include "music/MusicEngine.h"
+#include "music/PlayerControl.h"
+
+#include <set>
+
+namespace {
+
+using plitkon::ApplyTrackTitle;
+using plitkon::Engine;
+
+class PlayerControlTest : public FreshMusicState {
+ protected:
+  void SetUp() override {
+    FreshMusicState::SetUp();
+    ResetPlayerControl();
+    PlayOn = true;
+    PauseOn = false;
+    RandomOn = false;
+    SetPlayerControlHooks({
+        .setCaption = [this](const QString& c) { captions_.append(c); },
+        .showMessage = [this](const QString& m) { messages_.append(m); },
+        .keepAwake = [this] { ++keepAwake_; },
+    });
+  }
+  void TearDown() override {
+    SetPlayerControlHooks({});
+    ResetPlayerControl();
+    FreshMusicState::TearDown();
+  }
+
+  // A list of n entries named 1.mp3 .. n.mp3, loaded as a start would load it.
+  void LoadEntries(int n) {
+    const QString folder = tree_.Folder(QStringLiteral("m"));
+    for (int i = 1; i <= n; ++i) tree_.File(QStringLiteral("m/%1.mp3").arg(i));
+    MusicSources = folder;
+    LoadMusic(QString());
+    ClearPlayerCommands();
+  }
+
+  // The playback thread's side of one tick: the command carried out, the mode it leaves.
+  int ThreadTakes(int modeAfterOpen = kModePlaying) {
+    const int command = TakePlayerCommand();
+    if (command == kCommandOpen) PlayerMode = modeAfterOpen;
+    if (command == kCommandClose) PlayerMode = kModeStopped;
+    if (command == kCommandPause) PlayerMode = kModePaused;
+    if (command == kCommandResume) PlayerMode = kModePlaying;
+    if (command != kCommandNone) PlayerCommandDone();
+    return command;
+  }
+
+  // One player tick followed by the thread; the index started, or -1 when none was.
+  int Step() {
+    PlayerTick();
+    const QString before = CurrentFile();
+    const int command = ThreadTakes();
+    if (command != kCommandOpen) return -1;
+    EXPECT_EQ(PlayingIndex.load(), PlayIndex);
+    EXPECT_EQ(CurrentFile(), GetEntry(PlayIndex)->S2);
+    (void)before;
+    return PlayIndex;
+  }
+
+  QStringList captions_;
+  QStringList messages_;
+  int keepAwake_ = 0;
+};
+
+TEST_F(PlayerControlTest, SequentialOrderWrapsBothWays) {
+  LoadEntries(5);
+  EXPECT_EQ(Step(), 0) << "after a load in list order the entry at PlayIndex starts";
+  EXPECT_EQ(captions_.last(), u"1. 1");
+  for (int expected : {1, 2, 3, 4, 0}) {
+    NextTrack();
+    EXPECT_EQ(Step(), expected);
+  }
+  PreviousTrack();
+  EXPECT_EQ(Step(), 4) << "previous from the first entry plays the last";
+  EXPECT_EQ(captions_.last(), u"5. 5");
+}
+
+TEST_F(PlayerControlTest, RandomOrderVisitsEveryEntryOnceBeforeRepeating) {
+  RandomOn = true;
+  LoadEntries(7);
+  std::vector<int> seen;
+  for (int i = 0; i < 14; ++i) {
+    NextTrack();
+    seen.push_back(Step());
+  }
+  EXPECT_EQ(std::set<int>(seen.begin(), seen.begin() + 7).size(), 7u);
+  EXPECT_TRUE(std::equal(seen.begin(), seen.begin() + 7, seen.begin() + 7))
+      << "the walk repeats the same permutation";
+
+  // Backwards through the same permutation.
+  const int here = PlayIndex;
+  PreviousTrack();
+  Step();
+  NextTrack();
+  EXPECT_EQ(Step(), here);
+}
+
+TEST_F(PlayerControlTest, TheEndOfATrackStartsTheNextAndNothingStartsWhileOneRuns) {
+  LoadEntries(3);
+  EXPECT_EQ(Step(), 0);
+  EXPECT_EQ(Step(), -1) << "playing: nothing to do";
+  PlayerMode = kModeOpening;
+  EXPECT_EQ(Step(), -1);
+  PlayerMode = kModeStopped;  // the file ended
+  EXPECT_EQ(Step(), 1);
+
+  // While the thread still carries out a command the tick waits.
+  PlayerMode = kModeStopped;
+  PostPlayerCommand(kCommandSpeed);
+  PlayerTick();
+  EXPECT_EQ(LastPostedCommand(), kCommandSpeed);
+  TakePlayerCommand();
+  PlayerTick();
+  EXPECT_EQ(PlayIndex, 1) << "the taken command is not done yet";
+  PlayerCommandDone();
+  EXPECT_EQ(Step(), 2);
+}
+
+TEST_F(PlayerControlTest, PauseThenNextStartsTheNextTrackUnpaused) {
+  LoadEntries(3);
+  Step();
+  PauseToggle();
+  EXPECT_TRUE(PauseOn);
+  EXPECT_EQ(ThreadTakes(), kCommandPause);
+  NextTrack();
+  EXPECT_FALSE(PauseOn);
+  EXPECT_EQ(Step(), 1);
+  EXPECT_EQ(PlayerMode.load(), kModePlaying);
+}
+
+TEST_F(PlayerControlTest, ToBeginningOnlyWhilePlayingOrPaused) {
+  LoadEntries(2);
+  for (int mode : {kModeStopped, kModeOpening}) {
+    PlayerMode = mode;
+    ToBeginning();
+    EXPECT_FALSE(PlayerCommandPending()) << mode;
+  }
+  for (int mode : {kModePlaying, kModePaused}) {
+    PlayerMode = mode;
+    PauseOn = true;
+    SeekPosition = 1234;
+    ToBeginning();
+    EXPECT_EQ(TakePlayerCommand(), kCommandSeek) << mode;
+    PlayerCommandDone();
+    EXPECT_EQ(SeekPosition.load(), 0);
+    EXPECT_FALSE(PauseOn);
+  }
+}
+
+TEST_F(PlayerControlTest, MusicOffClosesAndOnRestartsTheSameEntry) {
+  LoadEntries(3);
+  Step();
+  NextTrack();
+  EXPECT_EQ(Step(), 1);
+  PlayToggle();
+  EXPECT_FALSE(PlayOn);
+  // Off: the open file is closed once something is open. A stand-in engine says so.
+  const bool hadEngine = Engine() != nullptr;
+  ASSERT_FALSE(hadEngine);
+  MciDeviceId = 3;
+  PlayerTick();
+  EXPECT_EQ(ThreadTakes(), kCommandClose);
+  EXPECT_EQ(captions_.last(), QString()) << "the caption is the bare name again";
+  MciDeviceId = 0;
+  PlayToggle();
+  EXPECT_EQ(Step(), 1) << "the current entry starts again, not the next";
+}
+
+TEST_F(PlayerControlTest, AnUnplayableFileIsReportedOnceAndMusicStaysOff) {
+  LoadEntries(3);
+  Step();
+  // The thread could not open it.
+  PlayerMode = kModeStopped;
+  OpenFailed = true;
+  for (int i = 0; i < 5; ++i) Step();
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(messages_.first(), u"Не удалось открыть файл 1.mp3!\nМузыка отключена.");
+  EXPECT_FALSE(PlayOn);
+  EXPECT_FALSE(OpenFailed.load());
+  EXPECT_EQ(PlayIndex, 0) << "the player does not run through the rest of the list";
+}
+
+TEST_F(PlayerControlTest, AnEmptyListSwitchesMusicOffWithACaption) {
+  PlayerTick();
+  EXPECT_FALSE(PlayOn);
+  EXPECT_EQ(captions_.last(), u"Звуковые файлы не найдены");
+  EXPECT_FALSE(PlayerCommandPending());
+}
+
+TEST_F(PlayerControlTest, ARequestedEntryStartsUnlessItIsTheOnePlaying) {
+  LoadEntries(4);
+  Step();
+  RequestedIndex = 2;
+  IndexRequested = true;
+  EXPECT_EQ(Step(), 2);
+  EXPECT_EQ(OrderPos, 2);
+  RequestedIndex = 2;
+  IndexRequested = true;
+  SuppressAdvance = true;
+  EXPECT_EQ(Step(), -1);
+  EXPECT_FALSE(SuppressAdvance);
+}
+
+TEST_F(PlayerControlTest, SpeedGoesToTheThreadUnlessAnOpenCarriesIt) {
+  LoadEntries(2);
+  Step();
+  RequestedSpeed = 1500;
+  PlayerTick();
+  EXPECT_EQ(PlaySpeed.load(), 1500);
+  EXPECT_EQ(ThreadTakes(), kCommandSpeed);
+  RequestedSpeed = 700;
+  NextTrack();
+  PlayerTick();
+  EXPECT_EQ(PlaySpeed.load(), 700);
+  EXPECT_EQ(ThreadTakes(), kCommandOpen) << "the open applies the new speed itself";
+  EXPECT_EQ(ThreadTakes(), kCommandNone);
+}
+
+TEST_F(PlayerControlTest, CommandsGivenWhileOneWaitsAreKeptInOrder) {
+  PostPlayerCommand(kCommandOpen);
+  PostPlayerCommand(kCommandPause);
+  PostPlayerCommand(kCommandResume);
+  PostPlayerCommand(kCommandResume);
+  EXPECT_EQ(TakePlayerCommand(), kCommandOpen);
+  EXPECT_EQ(TakePlayerCommand(), kCommandPause);
+  EXPECT_EQ(TakePlayerCommand(), kCommandResume);
+  EXPECT_EQ(TakePlayerCommand(), kCommandNone);
+  PostPlayerCommand(kCommandPause);
+  PostPlayerCommand(kCommandClose);
+  EXPECT_EQ(TakePlayerCommand(), kCommandClose) << "a close makes what waited before it moot";
+  PlayerCommandDone();
+}
+
+TEST_F(PlayerControlTest, RandomToggleKeepsTheCurrentEntryInTheWalk) {
+  LoadEntries(6);
+  Step();
+  NextTrack();
+  EXPECT_EQ(Step(), 1);
+  RandomToggle();
+  ASSERT_TRUE(RandomOn);
+  EXPECT_EQ(RandomOrder[static_cast<size_t>(OrderPos)], 1);
+  NextTrack();
+  const int next = Step();
+  EXPECT_EQ(next, RandomOrder[static_cast<size_t>((std::find(RandomOrder.begin(), RandomOrder.end(), 1) -
+                                                   RandomOrder.begin() + 1) % 6)]);
+  RandomToggle();
+  EXPECT_EQ(OrderPos, next);
+}
+
+TEST_F(PlayerControlTest, TheDisplayIsKeptAwakeEvery32TicksWhileTheScopeDraws) {
+  for (int i = 0; i < 64; ++i) PlayerTick();
+  EXPECT_EQ(keepAwake_, 0) << "no pictures drawn";
+  KeepAwakeCounter = 0;
+  ScopeFrames = 5;
+  for (int i = 0; i < 31; ++i) PlayerTick();
+  EXPECT_EQ(keepAwake_, 0);
+  PlayerTick();
+  EXPECT_EQ(keepAwake_, 1);
+  EXPECT_EQ(ScopeFrames.load(), 0);
+}
+
+TEST_F(PlayerControlTest, AFoundTitleReachesOnlyTheEntryItWasFoundFor) {
+  LoadEntries(2);
+  const QString first = GetEntry(0)->S2;
+  ApplyTrackTitle({0, first, QStringLiteral("Artist - Song"), 61});
+  EXPECT_EQ(GetEntry(0)->S1, u"Artist - Song");
+  EXPECT_EQ(GetEntry(0)->S3, u"61");
+  ApplyTrackTitle({0, first, QStringLiteral("Other"), 5});
+  EXPECT_EQ(GetEntry(0)->S1, u"Artist - Song") << "a known length is kept";
+  ApplyTrackTitle({1, first, QStringLiteral("Moved"), 5});
+  EXPECT_EQ(GetEntry(1)->S1, u"2") << "the list changed under the thread";
+  ApplyTrackTitle({7, first, QStringLiteral("Gone"), 5});
+}
+
+}  // namespace
