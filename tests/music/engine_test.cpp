@@ -157,7 +157,7 @@ TEST_F(EngineTest, WithoutAnOutputEveryFileReadsAsStoppedAndThePlayerMovesOn) {
   ASSERT_TRUE(TickUntil([] { return PlayIndex == 0; }));
   EXPECT_TRUE(messages_.isEmpty()) << "the file itself is fine";
   EXPECT_TRUE(PlayOn);
-  EXPECT_TRUE(Engine()->Stream().DeviceList().empty() || !Engine()->Stream().BufferPlaying());
+  EXPECT_TRUE(Engine()->OutputDeviceName().isEmpty()) << "no output was opened";
 }
 
 // The thread's side alone, on this thread: which path a file takes.
