@@ -131,17 +131,24 @@ TEST_F(SingleInstance, TheRestartAfterResettingToDefaultsLeavesOneCopyWithDefaul
     GTEST_SKIP() << "needs the virtual display and xdotool";
   WriteBool(QStringLiteral("Grid"), false);
   WriteInteger(QStringLiteral("ColorScheme"), 1);
+  WriteBool(QStringLiteral("PlayMusic"), false);
   SyncSettingsStore();
   CloseSettingsStore();
   ProgramCopy old({}, QStringLiteral("xcb"));
   ASSERT_TRUE(ServesWithin(old.Pid()));
   QTRY_COMPARE_WITH_TIMEOUT(ActiveWindowPid(), old.Pid(), 10000);
 
-  // "Все по умолчанию" from the well's menu, confirmed.
-  const QString window = RunTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+  // "Все по умолчанию" from the well's menu, confirmed. The splash window may still be the
+  // active one while the music is collected; the game window is the tall one.
+  QString window;
   QMap<QString, int> geometry;
-  for (const QString& line : RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split(u'\n'))
-    geometry[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
+  QTRY_VERIFY_WITH_TIMEOUT(([&] {
+    window = RunTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    geometry.clear();
+    for (const QString& line : RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split(u'\n'))
+      geometry[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
+    return ActiveWindowPid() == old.Pid() && geometry["HEIGHT"] > 200;
+  }()), 20000);
   RunTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(geometry["X"] + 60),
                                       QString::number(geometry["Y"] + geometry["HEIGHT"] / 2), QStringLiteral("click"),
                                       QStringLiteral("3")});
