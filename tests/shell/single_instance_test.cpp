@@ -152,10 +152,11 @@ TEST_F(SingleInstance, TheRestartAfterResettingToDefaultsLeavesOneCopyWithDefaul
   RunTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(geometry["X"] + 60),
                                       QString::number(geometry["Y"] + geometry["HEIGHT"] / 2), QStringLiteral("click"),
                                       QStringLiteral("3")});
-  QTest::qWait(700);
+  // A copy built with sanitizers on a busy machine takes its time to open a menu or a box.
+  QTest::qWait(2000);
   RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
                                       QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")});
-  QTest::qWait(1000);
+  QTest::qWait(2500);
   RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
                                       QStringLiteral("shift+Tab"), QStringLiteral("Return")});
 
