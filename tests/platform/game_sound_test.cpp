@@ -62,6 +62,28 @@ TEST_F(GameSound, EveryFormatOfTheBuiltInSoundsConvertsAndANewSoundReplacesTheOl
   EXPECT_LT(out.QueuedBytes(), queuedLong / 20);
 }
 
+// An open device costs processor time even when silent: it closes when idle, and the next
+// sound opens it again and plays.
+TEST_F(GameSound, AnIdleDeviceClosesAndTheNextSoundOpensItAgain) {
+  GameSoundOutput out(std::chrono::milliseconds(100));
+  ASSERT_TRUE(out.HasDevice());
+  ASSERT_TRUE(out.Load(QStringLiteral("tick"), Wave(22050, 2, 16, 330)));
+  out.Play(QStringLiteral("tick"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (out.DeviceOpen() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(out.DeviceOpen()) << "the device stays open while nothing plays";
+  EXPECT_EQ(out.QueuedBytes(), 0u);
+  ASSERT_TRUE(out.Load(QStringLiteral("long"), Wave(11025, 1, 8, 11025 * 2)));
+  out.Play(QStringLiteral("long"));
+  std::uint32_t queued = 0;
+  while (queued == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    queued = out.QueuedBytes();
+  }
+  EXPECT_GT(queued, 100000u) << "the sound played after the device was closed";
+}
+
 TEST_F(GameSound, DataThatIsNoWaveIsRefusedSilently) {
   GameSoundOutput out;
   EXPECT_FALSE(out.Load(QStringLiteral("junk"), QByteArray("RIFF\x10\0\0\0WAVEjunkjunk", 20)));

@@ -28,6 +28,16 @@ class SingleInstance : public PrivateSettingsHome {
     PrivateSettingsHome::TearDown();
   }
   static bool NeedsDisplay() { return qEnvironmentVariableIsEmpty("DISPLAY") || !ToolAvailable(QStringLiteral("xdotool")); }
+  static QMap<QString, int> WindowGeometry(const QString& window) {
+    QMap<QString, int> geometry;
+    for (const QString& line : RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split(u'\n'))
+      geometry[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
+    return geometry;
+  }
+  static QStringList VisibleWindows(qint64 pid) {
+    return RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)})
+        .split(u'\n', Qt::SkipEmptyParts);
+  }
   static qint64 ActiveWindowPid() {
     return RunTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}).toLongLong();
   }
@@ -139,24 +149,28 @@ TEST_F(SingleInstance, TheRestartAfterResettingToDefaultsLeavesOneCopyWithDefaul
   QTRY_COMPARE_WITH_TIMEOUT(ActiveWindowPid(), old.Pid(), 10000);
 
   // "Все по умолчанию" from the well's menu, confirmed. The splash window may still be the
-  // active one while the music is collected; the game window is the tall one.
-  QString window;
+  // active one while the music is collected; the game window is the tall one. Each step waits
+  // for what the copy shows, however slowly a sanitized copy on a busy machine shows it.
+  QString gameWindow;
   QMap<QString, int> geometry;
   QTRY_VERIFY_WITH_TIMEOUT(([&] {
-    window = RunTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
-    geometry.clear();
-    for (const QString& line : RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split(u'\n'))
-      geometry[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
+    gameWindow = RunTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    geometry = WindowGeometry(gameWindow);
     return ActiveWindowPid() == old.Pid() && geometry["HEIGHT"] > 200;
   }()), 20000);
+  const int windowsBefore = VisibleWindows(old.Pid()).size();
   RunTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(geometry["X"] + 60),
                                       QString::number(geometry["Y"] + geometry["HEIGHT"] / 2), QStringLiteral("click"),
                                       QStringLiteral("3")});
-  // A copy built with sanitizers on a busy machine takes its time to open a menu or a box.
-  QTest::qWait(2000);
+  QTRY_VERIFY2_WITH_TIMEOUT(VisibleWindows(old.Pid()).size() > windowsBefore, "the well's menu opens", 20000);
+  QTest::qWait(300);
   RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
                                       QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")});
-  QTest::qWait(2500);
+  QTRY_VERIFY2_WITH_TIMEOUT(([&] {
+    const QString active = RunTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    return active != gameWindow && ActiveWindowPid() == old.Pid() && WindowGeometry(active)["HEIGHT"] < 400;
+  }()), "the question box is the active window", 20000);
+  QTest::qWait(300);
   RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
                                       QStringLiteral("shift+Tab"), QStringLiteral("Return")});
 
