@@ -72,6 +72,7 @@ void MusicEngine::SetTitleSink(std::function<void(const TrackTitle&)> sink) {
 
 void MusicEngine::ThreadTick() {
   if (stream_.EndPending()) stream_.CheckEnd();
+  stream_.ReleaseIdleOutput();
   if (stream_.StreamRunning() && !stream_.BufferPaused()) {
     if (stream_.BufferPlaying()) {
       try {

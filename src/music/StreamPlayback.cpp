@@ -147,6 +147,7 @@ void StreamPlayback::FillBuffer() {
   if (!buffer_ || !bufferMirror_ || segmentBytes_ == 0) return;
   if (buffer_->Lost()) Fail(kAudioDeviceLost);
   const auto count = static_cast<std::uint32_t>(segmentCount_);
+  const auto block = static_cast<std::uint32_t>(bufferFormat_.BlockAlign());
   for (;;) {
     const std::uint32_t playSegment = PlayCursor() / segmentBytes_;
     const std::uint32_t slot = segmentsWritten_ % count;
@@ -165,6 +166,9 @@ void StreamPlayback::FillBuffer() {
       if (!endReached_) {
         endReached_ = true;
         endStreamMs_ = static_cast<int>(Ms(sampleEnd_));
+        // The ring goes silent exactly there: what follows in it is never heard.
+        buffer_->SetEndFrame(static_cast<std::uint64_t>(segmentsWritten_) * (segmentBytes_ / block) +
+                             static_cast<std::uint64_t>(n) / block);
         ComputeEndTick();
       }
       // The rest of the ring is filled from the start of the file again.
@@ -213,8 +217,12 @@ void StreamPlayback::ComputeEndTick() {
 void StreamPlayback::CheckEnd() {
   endPending_ = false;
   if (!bufferPlaying_ || endTick_ == 0 || bufferPaused_) return;
-  // Compared as a signed distance so that the tick count may wrap in between.
-  if (static_cast<std::int32_t>(SystemTick() + kEndMarginMs - endTick_) >= 0)
+  // The ring knows when the file's last frame has gone to the device; stopping then loses
+  // nothing, as the device plays out what it holds. The clock (compared as a signed distance,
+  // so that the tick count may wrap in between) is the backstop for a device that stopped
+  // taking frames.
+  const auto late = static_cast<std::int32_t>(SystemTick() + kEndMarginMs - endTick_);
+  if ((buffer_ && buffer_->EndPlayed()) || late >= kEndBackstopMs)
     StopStream();
   else
     endPending_ = true;
@@ -262,11 +270,18 @@ void StreamPlayback::PauseStream() {
   if (!bufferPlaying_ || bufferPaused_) return;
   bufferPaused_ = true;
   if (buffer_) buffer_->Stop();
+  quietSince_ = SystemTick();
+}
+
+void StreamPlayback::ReleaseIdleOutput() {
+  if (!buffer_ || !buffer_->DeviceOpen() || (bufferPlaying_ && !bufferPaused_)) return;
+  if (static_cast<std::int32_t>(SystemTick() - quietSince_) >= kIdleReleaseMs) buffer_->Release();
 }
 
 void StreamPlayback::StopStream() {
   streamRunning_ = false;
   if (buffer_) buffer_->Stop();
+  if (bufferPlaying_ && !bufferPaused_) quietSince_ = SystemTick();
   bufferPlaying_ = false;
   bufferPaused_ = false;
   endPending_ = false;

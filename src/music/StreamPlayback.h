@@ -2,8 +2,9 @@
 // The stream path of the music engine: one sound file decoded to PCM (AudioDecoder) into a
 // mirror block and copied, one second at a time, into a looping output buffer (LoopingBuffer)
 // of 12 such segments. It keeps a map from ring bytes to stream time, so it knows what is being
-// heard; it finds the end of the file while the decoder is still ~11 s ahead and stops the
-// buffer when that end is heard; it plays faster or slower by the buffer's frequency; and it
+// heard; it finds the end of the file while the decoder is still ~11 s ahead, marks it in the
+// ring so that nothing after it is heard, and stops the buffer once the ring has played up to
+// it; it plays faster or slower by the buffer's frequency; and it
 // draws the sample picture around the play position.
 //
 // Contract with the playback thread, which owns the one StreamPlayback:
@@ -13,7 +14,7 @@
 // - Per file: OpenStream, PrepareBufferGeometry, StartPlayback(speed). On every tick while
 //   StreamRunning() && !BufferPaused(): FillBuffer when BufferPlaying() (and SampleScope when a
 //   window wants a picture); StreamRunning is cleared when BufferPlaying() is false. While
-//   EndPending() is set, CheckEnd every 10 ms. Close: StopStream, ReleaseStream, ResetScope,
+//   EndPending() is set, CheckEnd every 10 ms; ReleaseIdleOutput on every tick. Close: StopStream, ReleaseStream, ResetScope,
 //   ReleaseBuffer. Pause: PauseStream; resume: StartPlayback (no refill). Seek: PauseStream,
 //   then StopStream, SeekStream and StartPlayback, which refills the ring from there.
 // - Calls that reach the output device or buffer throw StreamOutputError when it fails:
@@ -54,6 +55,10 @@ class StreamPlayback {
  public:
   static constexpr int kPositionMapSize = 100;
   static constexpr std::uint32_t kEndMarginMs = 20;
+  // How long past the computed end tick the stream path waits for the ring to report its
+  // last frame played before it stops anyway.
+  static constexpr std::int32_t kEndBackstopMs = 500;
+  static constexpr std::int32_t kIdleReleaseMs = 2000;
 
   explicit StreamPlayback(SamplePicture& picture);
   ~StreamPlayback();
@@ -81,7 +86,11 @@ class StreamPlayback {
 
   void FillBuffer();
   void StartPlayback(int speed);
+  // Mutes the ring at once; the output device stays open for a quick resume or seek.
   void PauseStream();
+  // Closes the output device once nothing has played for kIdleReleaseMs: an open device
+  // costs processor time even when silent. On every tick; the next start opens it again.
+  void ReleaseIdleOutput();
   void StopStream();
   void SetSpeed(int speed);
 
@@ -162,6 +171,7 @@ class StreamPlayback {
   bool streamRunning_ = false;
   bool bufferPlaying_ = false;
   bool bufferPaused_ = false;
+  std::uint32_t quietSince_ = 0;  // system tick of the last pause or stop
 
   std::vector<AudioOutputInfo> deviceList_;
   std::unique_ptr<AudioOutputDevice> device_;

@@ -12,8 +12,10 @@ namespace {
 constexpr std::uint32_t kMinFrequency = 100;
 constexpr std::uint32_t kMaxFrequency = 200000;
 
-// About 23 ms per SDL period whatever the rate: short enough for pause and stop to be
-// heard at once, long enough not to wake the machine too often.
+// A power of two of about 46 ms (never under 23 ms) whatever the rate. The sound server
+// holds about one period, which is what a pause or seek must wait out to be heard; a period
+// of twice the length halves the wake-ups but makes pause and resume late by a tenth of a
+// second more.
 int PeriodFor(int rate) {
   int period = 256;
   while (period * 43 < rate) period *= 2;
@@ -104,6 +106,14 @@ void SdlOutputStream::Start() {
   if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
 }
 
+void SdlOutputStream::Lock() {
+  if (device_ != 0) SDL_LockAudioDevice(device_);
+}
+
+void SdlOutputStream::Unlock() {
+  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+}
+
 void SdlOutputStream::Close() {
   if (device_ == 0) return;
   std::lock_guard lock(SdlAudioSetupMutex());
@@ -146,33 +156,49 @@ LoopingBuffer::LoopingBuffer(AudioOutputDevice& device, const PcmFormat& format,
       frequency_(static_cast<std::uint32_t>(format.rate)),
       deviceRate_(format.rate) {}
 
-LoopingBuffer::~LoopingBuffer() { stream_.Close(); }
+LoopingBuffer::~LoopingBuffer() { Release(); }
 
 int LoopingBuffer::Play() {
-  if (stream_.IsOpen()) return kAudioOk;
+  if (stream_.IsOpen()) {
+    if (muted_.load(std::memory_order_relaxed)) {
+      stream_.Lock();
+      playStart_ = played_.load(std::memory_order_relaxed);
+      muted_.store(false, std::memory_order_release);
+      stream_.Unlock();
+    }
+    return kAudioOk;
+  }
   if (!stream_.Open(device_.Info().id, format_.rate, true, &LoopingBuffer::RenderCallback, this))
     return kAudioOpenFailed;
   deviceRate_ = stream_.Rate();
   playStart_ = played_.load(std::memory_order_relaxed);
+  muted_.store(false, std::memory_order_release);
   stream_.Start();
   return kAudioOk;
 }
 
 void LoopingBuffer::Stop() {
+  if (!IsPlaying()) return;
+  // Once the lock is ours the callback has returned, and every later call sees the mute.
+  stream_.Lock();
+  muted_.store(true, std::memory_order_release);
+  stream_.Unlock();
+}
+
+void LoopingBuffer::Release() {
   if (!stream_.IsOpen()) return;
-  const std::uint64_t latency = LatencyFrames();
+  Stop();
   stream_.Close();
-  // What the device still held was never heard: resume from what was.
-  const std::uint64_t played = played_.load(std::memory_order_relaxed);
-  played_.store(std::max(playStart_, played > latency ? played - latency : 0), std::memory_order_relaxed);
+  muted_.store(false, std::memory_order_relaxed);
   fraction_ = 0;
   deviceRate_ = format_.rate;
 }
 
 void LoopingBuffer::Restart() {
-  if (stream_.IsOpen()) return;
+  if (IsPlaying()) return;
   played_.store(0, std::memory_order_relaxed);
   written_.store(0, std::memory_order_relaxed);
+  endFrame_.store(UINT64_MAX, std::memory_order_relaxed);
   fraction_ = 0;
 }
 
@@ -184,7 +210,7 @@ std::uint64_t LoopingBuffer::LatencyFrames() const {
 
 std::uint32_t LoopingBuffer::PlayPosition() const {
   std::uint64_t frame = played_.load(std::memory_order_acquire);
-  if (stream_.IsOpen()) {
+  if (IsPlaying()) {
     const std::uint64_t latency = LatencyFrames();
     frame = std::max(playStart_, frame > latency ? frame - latency : 0);
   }
@@ -218,23 +244,34 @@ int LoopingBuffer::SetFrequency(std::uint32_t hertz) {
 }
 
 void LoopingBuffer::Render(std::int16_t* stereo, int frames) {
-  if (!stream_.IsOpen()) RenderCallback(this, stereo, frames);
+  // A muted callback touches nothing but its output, so the device may stay open meanwhile.
+  if (!IsPlaying()) Pull(stereo, frames);
 }
 
 void LoopingBuffer::RenderCallback(void* self, std::int16_t* out, int frames) {
   auto* me = static_cast<LoopingBuffer*>(self);
-  const std::uint64_t written = me->written_.load(std::memory_order_acquire);
-  std::uint64_t position = me->played_.load(std::memory_order_relaxed);
-  std::uint64_t fraction = me->fraction_;
+  if (me->muted_.load(std::memory_order_acquire)) {
+    std::memset(out, 0, static_cast<size_t>(frames) * 4);
+    return;
+  }
+  me->Pull(out, frames);
+}
+
+void LoopingBuffer::Pull(std::int16_t* out, int frames) {
+  // What lies beyond the end frame is no material: it plays as silence, like the unwritten.
+  const std::uint64_t written = std::min(written_.load(std::memory_order_acquire),
+                                         endFrame_.load(std::memory_order_acquire));
+  std::uint64_t position = played_.load(std::memory_order_relaxed);
+  std::uint64_t fraction = fraction_;
   // 32.32 fixed point: source frames per device frame.
   const std::uint64_t step =
-      (static_cast<std::uint64_t>(me->frequency_.load(std::memory_order_relaxed)) << 32) /
-      static_cast<std::uint64_t>(me->deviceRate_);
-  const std::uint8_t* ring = me->ring_.get();
-  const std::uint32_t ringFrames = me->ringFrames_;
-  const int channels = me->format_.channels;
-  const bool wide = me->format_.bits == 16;
-  const std::uint32_t block = static_cast<std::uint32_t>(me->format_.BlockAlign());
+      (static_cast<std::uint64_t>(frequency_.load(std::memory_order_relaxed)) << 32) /
+      static_cast<std::uint64_t>(deviceRate_);
+  const std::uint8_t* ring = ring_.get();
+  const std::uint32_t ringFrames = ringFrames_;
+  const int channels = format_.channels;
+  const bool wide = format_.bits == 16;
+  const std::uint32_t block = static_cast<std::uint32_t>(format_.BlockAlign());
   std::uint32_t index = static_cast<std::uint32_t>(position % ringFrames);
 
   auto sample = [&](std::uint32_t frame, int channel) -> int {
@@ -262,7 +299,7 @@ void LoopingBuffer::RenderCallback(void* self, std::int16_t* out, int frames) {
     }
     std::memset(out + 2 * done, 0, static_cast<size_t>(frames - done) * 4);
     position += static_cast<std::uint64_t>(frames - done);
-    me->played_.store(position, std::memory_order_release);
+    played_.store(position, std::memory_order_release);
     return;
   }
 
@@ -291,8 +328,8 @@ void LoopingBuffer::RenderCallback(void* self, std::int16_t* out, int frames) {
     index += static_cast<std::uint32_t>(advance);
     while (index >= ringFrames) index -= ringFrames;
   }
-  me->fraction_ = static_cast<std::uint32_t>(fraction);
-  me->played_.store(position, std::memory_order_release);
+  fraction_ = static_cast<std::uint32_t>(fraction);
+  played_.store(position, std::memory_order_release);
 }
 
 }  // namespace plitkon

@@ -14,9 +14,15 @@
 //   acquire), frames played (callback → owner), and the frequency. Write refuses to overwrite
 //   frames the callback has not played, and the callback never reads beyond the frames
 //   written, so the ring's bytes are never touched by both at once.
-// - Play and Stop open and close the SDL device; closing waits for SDL's audio thread to
-//   leave the callback. No other call blocks. The owner never holds a lock of its own while
-//   it calls in here.
+// - Play opens the SDL device the first time; Stop only mutes the callback (under SDL's
+//   device lock, which waits for a running callback to return), so that pause and resume are
+//   heard at once: the device plays out the little it holds and then silence. Release closes
+//   the device, which waits for SDL's audio thread to play that out and end (about two
+//   periods); an idle owner calls it, because an open device costs processor time even when
+//   silent. No other call blocks. The owner never holds a lock of its own while it calls in.
+// - An end frame, once set, is where the written material stops counting: from there the
+//   callback plays silence while the play position moves on, so whatever the ring holds after
+//   it is never heard.
 //
 // SDL's own set-up calls (subsystem init and quit, device open and close) are not safe to make
 // from two threads at once; every such call in this layer holds SdlAudioSetupMutex(), and other
@@ -27,6 +33,7 @@
 #include <QString>
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -91,6 +98,9 @@ class SdlOutputStream {
   // the device prefers (Rate() tells). The device stays silent until Start.
   bool Open(const QString& id, int rate, bool allowOtherRate, RenderFunction render, void* context);
   void Start();
+  // SDL's device lock: while held, the render function is not running and will not start.
+  void Lock();
+  void Unlock();
   // Stops the device; returns once SDL's audio thread has left the render function.
   void Close();
   bool IsOpen() const { return device_ != 0; }
@@ -126,13 +136,26 @@ class LoopingBuffer {
   const PcmFormat& Format() const { return format_; }
   std::uint32_t Bytes() const { return bytes_; }
 
-  // Starts playing from the play position (opens the device). Playing again is no change.
+  // Starts playing from the play position (opens the device if it is closed). Playing again
+  // is no change.
   int Play();
-  // Stops; the play position stays at what was heard, so Play continues there.
+  // Stops taking frames from the ring; the device plays out what it already holds, and Play
+  // continues from the frame after it. The device stays open until Release.
   void Stop();
-  bool IsPlaying() const { return stream_.IsOpen(); }
-  // Empties the ring and puts the play position at byte 0. Only while stopped.
+  // Stops if playing and closes the device.
+  void Release();
+  bool IsPlaying() const { return stream_.IsOpen() && !muted_.load(std::memory_order_relaxed); }
+  bool DeviceOpen() const { return stream_.IsOpen(); }
+  // Empties the ring, forgets the end frame and puts the play position at byte 0. Only while
+  // stopped.
   void Restart();
+
+  // The material ends after `frame` frames written since the last Restart (see above).
+  void SetEndFrame(std::uint64_t frame) { endFrame_.store(frame, std::memory_order_release); }
+  // Every frame up to the end frame has gone to the device.
+  bool EndPlayed() const {
+    return played_.load(std::memory_order_acquire) >= endFrame_.load(std::memory_order_relaxed);
+  }
 
   // Byte offset in the ring of the frame being heard: what the callback has taken, less what
   // the device is estimated to hold still (two SDL periods). While stopped: where Play starts.
@@ -150,13 +173,14 @@ class LoopingBuffer {
   bool Lost() const { return stream_.IsOpen() && stream_.Lost(); }
 
   // Pulls `frames` frames of 16-bit stereo at the device rate (the format's own rate while
-  // stopped) and advances the play position, exactly as the device callback does. Only while
-  // stopped; it lets a caller drain the ring at its own pace.
+  // the device is closed) and advances the play position, exactly as the device callback does
+  // when playing. Only while stopped; it lets a caller drain the ring at its own pace.
   void Render(std::int16_t* stereo, int frames);
 
  private:
   LoopingBuffer(AudioOutputDevice& device, const PcmFormat& format, std::uint32_t bytes);
   static void RenderCallback(void* self, std::int16_t* stereo, int frames);
+  void Pull(std::int16_t* stereo, int frames);
   std::uint64_t LatencyFrames() const;
 
   AudioOutputDevice& device_;
@@ -168,11 +192,14 @@ class LoopingBuffer {
   std::atomic<std::uint64_t> written_{0};  // frames, owner → callback
   std::atomic<std::uint64_t> played_{0};   // frames, callback → owner
   std::atomic<std::uint32_t> frequency_;
+  std::atomic<std::uint64_t> endFrame_{UINT64_MAX};
+  // Set by Stop under the device lock; the callback then plays silence and leaves the rest.
+  std::atomic<bool> muted_{false};
   // The fraction of a frame between played_ and the exact resampling position. Only the
   // callback touches it while playing, only the owner while stopped.
   std::uint32_t fraction_ = 0;
   int deviceRate_;
-  std::uint64_t playStart_ = 0;  // played_ when Play opened the device
+  std::uint64_t playStart_ = 0;  // played_ when Play last started the callback
   SdlOutputStream stream_;
 };
 

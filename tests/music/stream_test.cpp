@@ -206,6 +206,13 @@ TEST_F(StreamTest, PauseAndResumeGoOnFromTheSameCursorWithoutRefilling) {
   Drive(stream, 400);
   EXPECT_EQ(stream.PlayCursor(), cursor);
   EXPECT_EQ(stream.SegmentsWritten(), written);
+  // A short pause keeps the output open for a quick resume; a long one lets it go.
+  ASSERT_NE(stream.OutputBuffer(), nullptr);
+  EXPECT_TRUE(stream.OutputBuffer()->DeviceOpen());
+  QThread::msleep(StreamPlayback::kIdleReleaseMs);
+  stream.ReleaseIdleOutput();
+  EXPECT_FALSE(stream.OutputBuffer()->DeviceOpen());
+  EXPECT_EQ(stream.PlayCursor(), cursor);
 
   stream.StartPlayback(1000);
   EXPECT_FALSE(stream.BufferPaused());

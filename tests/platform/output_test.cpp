@@ -92,6 +92,33 @@ TEST(LoopingBuffer, RendersTheRingWidenedResampledAndSilentWhereNothingWasWritte
   }
 }
 
+TEST(LoopingBuffer, NothingAfterTheEndFrameIsHeardThoughTheRingHoldsIt) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  AudioOutputDevice device(AudioOutputInfo{});
+  ASSERT_TRUE(device.Ready());
+  const PcmFormat format{1000, 2, 16};
+  std::unique_ptr<LoopingBuffer> buffer;
+  ASSERT_EQ(LoopingBuffer::Create(device, format, std::uint32_t(100 * format.BlockAlign()), buffer), kAudioOk);
+  const std::vector<std::uint8_t> ramp = Ramp(format, 80);
+  ASSERT_EQ(buffer->Write(0, ramp.data(), std::uint32_t(ramp.size())), kAudioOk);
+  buffer->SetEndFrame(50);
+  std::vector<std::int16_t> out(2 * 49, 12345);
+  buffer->Render(out.data(), 49);
+  EXPECT_EQ(out[2 * 48], RampSample(format, 48, 0));
+  EXPECT_FALSE(buffer->EndPlayed());
+  buffer->Render(out.data(), 31);
+  EXPECT_TRUE(buffer->EndPlayed());
+  EXPECT_EQ(out[0], RampSample(format, 49, 0)) << "the last frame plays";
+  for (int n = 1; n < 31; ++n) ASSERT_EQ(out[size_t(2 * n)], 0) << "frame " << 49 + n << " is after the end";
+  EXPECT_EQ(buffer->PlayPosition(), std::uint32_t(80 * format.BlockAlign())) << "the position moves on";
+
+  buffer->Restart();
+  ASSERT_EQ(buffer->Write(0, ramp.data(), std::uint32_t(ramp.size())), kAudioOk);
+  buffer->Render(out.data(), 31);
+  EXPECT_EQ(out[2 * 30], RampSample(format, 30, 0)) << "a restart forgets the end";
+  EXPECT_FALSE(buffer->EndPlayed());
+}
+
 TEST(LoopingBuffer, TakesWritesOnlyInTurnAndNeverOverUnplayedFrames) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   AudioOutputDevice device(AudioOutputInfo{});
@@ -153,11 +180,16 @@ TEST(AudioOutput, ListsTheDefaultFirstAndPlaysThroughTheDummyDriverAtTheBuffersF
   EXPECT_GT(normal, 0.5);
   EXPECT_LT(normal, 1.6);
 
-  // Stopped, it stays where it was.
+  // Stopped, it stays where it was, with the device kept open for a quick start; released,
+  // the device closes and the position still stays.
   const std::uint32_t stopped = buffer->PlayPosition();
   QThread::msleep(150);
   EXPECT_EQ(buffer->PlayPosition(), stopped);
   EXPECT_FALSE(buffer->IsPlaying());
+  EXPECT_TRUE(buffer->DeviceOpen());
+  buffer->Release();
+  EXPECT_FALSE(buffer->DeviceOpen());
+  EXPECT_EQ(buffer->PlayPosition(), stopped);
 
   ASSERT_EQ(buffer->SetFrequency(88200), kAudioOk);
   const double doubled = playFor600Ms();

@@ -11,8 +11,10 @@
 #include "shell/SystemInfo.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 
@@ -123,9 +125,12 @@ TEST_F(StartUp, TheSplashGoesOnTheSecondTickAfterTheMainWindowIsReady) {
     EXPECT_TRUE(splash && splash->isVisible()) << "it waits for the main window";
     SetMainReady();
   }
-  QTest::qWait(120);
-  EXPECT_TRUE(splash && splash->isVisible()) << "one tick is not enough";
+  // The first tick after readiness comes within one interval, the second a whole interval
+  // later: a splash gone sooner than that went on the first. A busy machine only makes it later.
+  QElapsedTimer sinceReady;
+  sinceReady.start();
   QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 2000);
+  EXPECT_GE(sinceReady.elapsed(), 90) << "one tick is not enough";
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(closed, 1);
 }
