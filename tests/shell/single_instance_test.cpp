@@ -141,7 +141,8 @@ TEST_F(SingleInstance, TheRestartAfterResettingToDefaultsLeavesOneCopyWithDefaul
     GTEST_SKIP() << "needs the virtual display and xdotool";
   WriteBool(QStringLiteral("Grid"), false);
   WriteInteger(QStringLiteral("ColorScheme"), 1);
-  WriteBool(QStringLiteral("PlayMusic"), false);
+  // The old copy plays its music while it is reset: its playback must not hold up its end.
+  WriteBool(QStringLiteral("PlayMusic"), true);
   SyncSettingsStore();
   CloseSettingsStore();
   ProgramCopy old({}, QStringLiteral("xcb"));
