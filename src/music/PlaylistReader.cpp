@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "music/ByteSource.h"
 #include "music/SoundTypes.h"
@@ -24,6 +25,32 @@ QString CleanPath(const QString& path) {
   for (qsizetype i = 1; clean && i < size; ++i)
     clean = !(p[i - 1] == u'/' && (p[i] == u'/' || p[i] == u'.'));
   return clean ? path : QDir::cleanPath(path);
+}
+
+// "file:" URIs name local files; any other scheme ("http://", "mms://") names nothing the
+// player can open. A Windows drive ("C:/") is not a scheme.
+enum class EntryForm { Path, FileUri, OtherUri };
+
+EntryForm FormOf(QStringView entry) {
+  qsizetype i = 0;
+  while (i < entry.size() && (entry[i].isLetterOrNumber() || entry[i] == u'+' || entry[i] == u'-' ||
+                              entry[i] == u'.') && entry[i].unicode() < 128)
+    ++i;
+  if (i < 2 || i >= entry.size() || entry[i] != u':' || !entry[0].isLetter())
+    return EntryForm::Path;
+  if (entry.left(i).compare(u"file", Qt::CaseInsensitive) == 0)
+    return EntryForm::FileUri;
+  return entry.mid(i + 1).startsWith(u"//") ? EntryForm::OtherUri : EntryForm::Path;
+}
+
+QString LocalPathOfFileUri(const QString& entry) {
+  QUrl url(entry, QUrl::TolerantMode);
+  if (url.host().compare(u"localhost", Qt::CaseInsensitive) == 0)
+    url.setHost(QString());
+  // A host other than this one is a network share, which is no local path here.
+  if (!url.isValid() || !url.host().isEmpty())
+    return {};
+  return url.toLocalFile();
 }
 
 QStringView AfterFirst(QStringView line, QChar mark) {
@@ -100,11 +127,59 @@ QStringView ExtractQuoted(QStringView line, QStringView tag, QStringView attribu
   return value.size() < 4 ? QStringView() : value;
 }
 
+QString DecodeXmlCharacters(QStringView value) {
+  if (!value.contains(u'&'))
+    return value.toString();
+  static constexpr struct {
+    char16_t name[5];
+    char16_t character;
+  } kNamed[] = {{u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}};
+  QString decoded;
+  decoded.reserve(value.size());
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    const qsizetype semicolon = value[i] == u'&' ? value.indexOf(u';', i + 1) : -1;
+    if (semicolon > i + 1 && semicolon - i <= 10) {
+      const QStringView name = value.mid(i + 1, semicolon - i - 1);
+      char32_t code = 0;
+      if (name.startsWith(u'#')) {
+        bool ok = false;
+        const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+        const uint number = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+        // Only characters a path can hold: no NUL, no surrogate halves, nothing past Unicode.
+        if (ok && number > 0 && number <= 0x10FFFF && (number < 0xD800 || number > 0xDFFF))
+          code = number;
+      } else {
+        for (const auto& entity : kNamed)
+          if (name == QStringView(entity.name))
+            code = entity.character;
+      }
+      if (code != 0) {
+        decoded += QString::fromUcs4(&code, 1);
+        i = semicolon;
+        continue;
+      }
+    }
+    decoded += value[i];
+  }
+  return decoded;
+}
+
 bool ResolveListEntry(QStringView text, int kind, bool noMaskCheck, const PlaylistContext& context,
                       const ListEntrySink& sink) {
   if (text.isEmpty())
     return false;
   QString entry = text.toString();
+  switch (FormOf(text)) {
+    case EntryForm::Path:
+      break;
+    case EntryForm::FileUri:
+      entry = LocalPathOfFileUri(entry);
+      if (entry.isEmpty())
+        return false;
+      break;
+    case EntryForm::OtherUri:
+      return false;
+  }
   entry.replace(u'\\', u'/');
   // The mask only depends on the entry's name, so a plain list's other files cost no look-up.
   if (!noMaskCheck && !MatchesMasks(entry, SoundMasks))
@@ -126,8 +201,11 @@ bool ResolveListEntry(QStringView text, int kind, bool noMaskCheck, const Playli
   };
   const QString& currentDir = context.currentDir.isEmpty() ? QDir::currentPath() + u'/'
                                                            : context.currentDir;
-  return tryPath(entry.startsWith(u'/') ? entry : currentDir + entry) ||
-         tryPath(context.listDir + entry) || tryPath(context.drive + entry);
+  if (entry.startsWith(u'/'))
+    return tryPath(entry) || tryPath(context.listDir + entry) || tryPath(context.drive + entry);
+  // A relative entry is the list's own before it is anything in the folder we happen to run in.
+  return tryPath(context.listDir + entry) || tryPath(currentDir + entry) ||
+         tryPath(context.drive + entry);
 }
 
 void ReadPlaylistLines(const QString& listFile, PlaylistContext& context,
@@ -164,12 +242,12 @@ void ReadPlaylistLines(const QString& listFile, PlaylistContext& context,
           ResolveListEntry(AfterFirst(line, u'='), kListKindPLS, true, context, sink);
         break;
       case Syntax::WPL:
-        ResolveListEntry(ExtractQuoted(line, u"<media ", u"src", u'"', u'"'), kListKindPlain, true,
-                         context, sink);
+        ResolveListEntry(DecodeXmlCharacters(ExtractQuoted(line, u"<media ", u"src", u'"', u'"')),
+                         kListKindPlain, true, context, sink);
         break;
       case Syntax::ASX:
-        ResolveListEntry(ExtractQuoted(line, u"<ref ", u"href", u'"', u'"'), kListKindPlain, true,
-                         context, sink);
+        ResolveListEntry(DecodeXmlCharacters(ExtractQuoted(line, u"<ref ", u"href", u'"', u'"')),
+                         kListKindPlain, true, context, sink);
         break;
       case Syntax::PLC:
         ResolveListEntry(ExtractQuoted(line, {}, {}, u'|', u'|'), kListKindPlain, true, context,

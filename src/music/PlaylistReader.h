@@ -52,14 +52,21 @@ bool LoadTextFile(QStringList& lines, const QString& path);
 // The value between the first opening mark of the line and the next closing mark after it, as
 // written. With a tag, the line must contain the tag and the attribute (compared without
 // regard to case), else the result is empty. Values shorter than 4 characters give an empty
-// result; so does a missing closing mark. Character entities are not decoded.
+// result; so does a missing closing mark. Character entities are left to DecodeXmlCharacters.
 QStringView ExtractQuoted(QStringView line, QStringView tag, QStringView attribute,
                           QChar openingMark, QChar closingMark);
 
-// Finds the file an entry names, trying in turn: the text against the current folder, the
-// list's folder followed by the text, and the list's root followed by the text ("\" written
-// by Windows players counts as "/"; "." and ".." are resolved). The first that names an
-// existing regular file goes to the sink; returns whether one did.
+// The value of an XML attribute as meant: the predefined entities (&amp; &lt; &gt; &quot;
+// &apos;) and numeric character references (&#38; &#x26;) become their characters; anything
+// else that starts with "&" stays as written.
+QString DecodeXmlCharacters(QStringView value);
+
+// Finds the file an entry names. A "file:" URI is first turned into its local path (percent
+// escapes decoded); an entry with another scheme ("http://…") names nothing. An absolute path
+// is tried as it is; a relative one in the list's folder, then in the current folder; both
+// last from the list's root ("\" written by Windows players counts as "/"; "." and ".." are
+// resolved). The first that names an existing regular file goes to the sink; returns whether
+// one did.
 bool ResolveListEntry(QStringView text, int kind, bool noMaskCheck, const PlaylistContext& context,
                       const ListEntrySink& sink);
 

@@ -145,6 +145,20 @@ DetectedEncoding DetectTextEncoding(const uchar* p, qsizetype size) {
   }
   if (multiByte && i == n)
     return {TextEncoding::Utf8, 0};
+  // Nothing but ASCII in the examined bytes (long comment headers do that): the rest decides.
+  // Valid UTF-8 to the end with a non-ASCII character somewhere is UTF-8.
+  if (!multiByte && i == n && size > n) {
+    while (i < size) {
+      const int step = Utf8SequenceAt(p, i, size, cut);
+      if (step == 0)
+        break;
+      multiByte = multiByte || step > 1;
+      i += step;
+    }
+    if (multiByte && i == size)
+      return {TextEncoding::Utf8, 0};
+    return {TextEncoding::Ansi, 0};
+  }
   // A sequence cut by the end of the examined bytes says nothing against UTF-8.
   if (i < n && cut && size > n && n - i <= 4)
     return {TextEncoding::Utf8, 0};

@@ -17,7 +17,9 @@ struct DetectedEncoding {
 // - Otherwise the first min(size, 8192) bytes, less one, are examined (n bytes). Bytes that
 //   are all 9, 10, 13 or ≥ 32 are text-like: with n > 7 they are UTF-8 when the strict UTF-8
 //   check accepts at least one multi-byte sequence and reaches byte n, or when it stops only
-//   because a valid sequence runs past the examined bytes; every other text-like case is ANSI.
+//   because a valid sequence runs past the examined bytes. When the n bytes are all ASCII, the
+//   whole file is checked: valid UTF-8 to its end with at least one multi-byte sequence is
+//   UTF-8. Every other text-like case is ANSI.
 // - Bytes that are not text-like and a file of even size may be UTF-16 without a mark: each
 //   unit from the third on must be Cyrillic (high byte 04) or a text-like byte with a zero
 //   high byte, in little-endian, else in big-endian order; the first four units then decide

@@ -122,6 +122,10 @@ TEST(EncodingDetection, AMultiByteSequenceCutByTheWindowOfALargeFileCountsAsUtf8
   bytes = Ascii(8000) + QByteArray("\xD0\x96") + Ascii(500);
   found = DetectTextEncoding(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
   EXPECT_EQ(found.encoding, TextEncoding::Utf8);
+  // Only ASCII in the window (a long comment header), UTF-8 after it: the rest decides.
+  bytes = Ascii(9000) + QStringLiteral("Мой список.mp3").toUtf8() + Ascii(10);
+  found = DetectTextEncoding(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+  EXPECT_EQ(found.encoding, TextEncoding::Utf8);
   // Only ASCII in the window, Windows-1251 after it: ANSI.
   bytes = Ascii(9000) + QByteArray("\xC6\xE6");
   found = DetectTextEncoding(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());

@@ -1,6 +1,7 @@
 // The line syntax of every playlist type, how entries are resolved, and titles and lengths
 // taken from M3U and PLS lists.
 #include <QDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "list_test_support.h"
@@ -124,14 +125,51 @@ TEST_F(PlaylistReading, RelativeAndRootedEntriesResolveAgainstTheListAndTheRoot)
   EXPECT_EQ(found[2].path, sub_);
 }
 
-TEST_F(PlaylistReading, TheCurrentFolderIsTriedBeforeTheListsFolder) {
+TEST_F(PlaylistReading, TheListsFolderIsTriedBeforeTheCurrentFolder) {
+  // A file of the same name where the program happens to run must not stand in for the list's.
   tree_.File(QStringLiteral("cwd/song.mp3"));
+  const QString onlyHere = tree_.File(QStringLiteral("cwd/only here.mp3"));
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(tree_.Path(QStringLiteral("cwd"))));
-  const std::vector<Found> found = ReadList(List(QStringLiteral("here.m3u"), "song.mp3\n"));
+  const std::vector<Found> found =
+      ReadList(List(QStringLiteral("here.m3u"), "song.mp3\nonly here.mp3\n"));
   QDir::setCurrent(previous);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].path, tree_.Path(QStringLiteral("cwd/song.mp3")));
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].path, song_);
+  EXPECT_EQ(found[1].path, onlyHere) << "the current folder is still tried after the list's";
+}
+
+TEST_F(PlaylistReading, FileUrisAndXmlCharactersNameTheFilesTheyEncode) {
+  const QString rock = tree_.File(QStringLiteral("music/Rock & Roll <1>.mp3"));
+  const QString rockUri = QUrl::fromLocalFile(rock).toString(QUrl::FullyEncoded);
+  const QString cyrillicUri = QUrl::fromLocalFile(cyrillic_).toString(QUrl::FullyEncoded);
+  const QString localhostUri = QStringLiteral("file://localhost") + QUrl::fromLocalFile(song_).path(QUrl::FullyEncoded);
+  ASSERT_TRUE(cyrillicUri.contains(u'%'));
+  const struct {
+    const char* name;
+    QByteArray content;
+    QStringList expected;
+  } cases[] = {
+      {"uris.m3u",
+       ("#EXTM3U\n" + rockUri + "\n" + cyrillicUri + "\n" + localhostUri +
+        "\nhttp://radio.example/song.mp3\nfile://otherhost/music/song.mp3\n")
+           .toUtf8(),
+       {rock, cyrillic_, song_}},
+      {"uri.pls", ("[playlist]\nFile1=" + rockUri + "\n").toUtf8(), {rock}},
+      {"entities.wpl",
+       "<?wpl version=\"1.0\"?>\n<media src=\"Rock &amp; Roll &lt;1&gt;.mp3\"/>\n"
+       "<media src=\"Rock &#38; Roll &#x3C;1&#62;.mp3\"/>\n<media src=\"&#x0;song.mp3\"/>\n",
+       {rock, rock}},
+      {"entities.asx", "<asx>\n<ref href=\"Rock &amp; Roll &lt;1&gt;.mp3\"/>\n", {rock}},
+  };
+  for (const auto& c : cases) {
+    QStringList paths;
+    for (const Found& f : ReadList(List(QString::fromUtf8(c.name), c.content)))
+      paths.append(f.path);
+    EXPECT_EQ(paths, c.expected) << c.name;
+  }
+  EXPECT_EQ(DecodeXmlCharacters(u"a &unknown; &amp b &#xZZ; &#128512;"),
+            QStringLiteral("a &unknown; &amp b &#xZZ; ") + QString::fromUcs4(U"\U0001F600", 1));
 }
 
 TEST_F(PlaylistReading, AListInAnyEncodingLoadsTheSameCyrillicEntry) {
