@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
     };
     hooks.showWindows = [window] { window->ShowWindows(); };
     hooks.splashClosed = [window] { window->SplashClosed(); };
-    hooks.startMusic = [window](const QString& firstArgument) { window->StartMusic(firstArgument); };
+    hooks.startMusic = [window](const QStringList& arguments) { window->StartMusic(arguments); };
     return hooks;
   });
   plitkon::DestroyFrameForm();

@@ -122,11 +122,11 @@ TMainForm::TMainForm(QWidget* parent)
   TimerMap_->setInterval(1000);
   connect(TimerMap_, &QTimer::timeout, this, [] { PollHandOver(); });
   // Paths handed over by later starts (or another program) open in the music player.
-  SetOpenSoundPathHandler([](const QString& path) { ::OpenSoundPath(path); });
+  SetOpenSoundPathHandler([](const QStringList& paths) { OpenSoundPaths(paths); });
 }
 
-void TMainForm::StartMusic(const QString& firstArgument) {
-  CollectMusicAtStart(firstArgument);
+void TMainForm::StartMusic(const QStringList& arguments) {
+  CollectMusicAtStart(arguments);
   // Only now: a folder scan lets events through, and a request polled during it would be taken
   // from the block and then dropped by the busy list. Left in the block, it waits for the list.
   // The poll runs only when this copy owns the hand-over block.

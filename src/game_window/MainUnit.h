@@ -41,9 +41,9 @@ class TMainForm : public QMainWindow, private GameView {
   explicit TMainForm(QWidget* parent = nullptr);
   // Writes the settings back when the store may be written.
   ~TMainForm() override;
-  // The last step of the creation, once the window exists: the music is collected (the file
-  // firstArgument when not empty, else the saved sources), then the hand-over poll starts.
-  void StartMusic(const QString& firstArgument);
+  // The last step of the creation, once the window exists: the music is collected (the paths of
+  // the command line, else the saved sources), then the hand-over poll starts.
+  void StartMusic(const QStringList& arguments);
 
   Game& GameLogic() { return *game_; }
   ScoreTable& Scores() { return scores_; }

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSet>
+
+#include <vector>
 
 #include "music/DirectoryScan.h"
 #include "music/FileFacts.h"
@@ -54,6 +57,109 @@ void LoadFolderItem(const QString& item) {
   ScanDirectoryWithFacts(folder, SoundMasks, IncludeSubdirs, nullptr, true, files);
   for (const ScannedFile& file : files)
     AddEntry(file.path, kListKindPlain, true, file.facts);
+}
+
+// What a path from outside names.
+enum class OutsideKind { None, Sound, List, Folder };
+
+struct OutsidePath {
+  QString path;  // absolute, a shortcut followed
+  OutsideKind kind = OutsideKind::None;
+};
+
+OutsidePath ClassifyOutsidePath(const QString& given) {
+  if (given.isEmpty())
+    return {};
+  const QString resolved = ResolveShortcut(given);
+  if (IsExistingDirectory(resolved))
+    return {AbsolutePath(resolved), OutsideKind::Folder};
+  if (!IsExistingFile(resolved))
+    return {};
+  const QString file = AbsolutePath(resolved);
+  if (MatchesMasks(file, SoundMasks))
+    return {file, OutsideKind::Sound};
+  if (MatchesMasks(file, ListMasks))
+    return {file, OutsideKind::List};
+  return {};
+}
+
+// Batches of paths that came from outside while a load ran, oldest first.
+std::vector<QStringList> pendingOutsidePaths;
+
+// Appends sound files named on their own, each once: one that the list holds already keeps its
+// place.
+void AddSingleFiles(const QStringList& files) {
+  QSet<QString> present;
+  for (const auto& entry : MusicList)
+    present.insert(entry->S2);
+  for (const QString& file : files) {
+    FileFacts facts;
+    if (present.contains(file) || !FindFileEntry(file, facts))
+      continue;
+    if (AddEntry(file, kListKindPlain, true, facts))
+      present.insert(file);
+  }
+}
+
+// The loader proper: rebuilds the list from items (or extends it when adding), adds the single
+// files after them, and decides where playing goes on.
+void LoadMusicItems(QStringList items, const QString& selectPath, bool adding,
+                    const QStringList& singleFiles) {
+  if (!ListIdle)
+    return;
+  ListIdle = false;
+  const bool wasEmpty = MusicCount() == 0;
+  const int mode = PlayerMode.load();
+  const bool sounding = mode == kModePlaying || mode == kModePaused || mode == kModeOpening;
+  // Nothing may play from a list that is being rebuilt; what is added to leaves the track
+  // that plays alone.
+  if (!adding)
+    PostPlayerCommand(kCommandClose);
+  RecordSources(MusicSources);
+  if (!adding)
+    ClearList();
+  if (items.isEmpty())
+    items.append(QString());
+
+  for (const QString& item : std::as_const(items)) {
+    if (IsExistingFile(item))
+      LoadPlaylistItem(item);
+    else
+      LoadFolderItem(item);
+  }
+  AddSingleFiles(singleFiles);
+
+  Call(hooks.listLoaded);
+  ShuffleList();
+  // A request left from an earlier list names an entry of that list, not of this one.
+  if (!adding)
+    IndexRequested = false;
+  if (!selectPath.isEmpty()) {
+    for (int i = 0; i < MusicCount(); ++i) {
+      if (MusicList[static_cast<size_t>(i)]->S2 == selectPath) {
+        RequestedIndex = i;
+        IndexRequested = true;
+        break;
+      }
+    }
+  }
+  if (adding && !wasEmpty) {
+    // The entries before keep their indexes: the walk goes on from the current entry.
+    if (RandomOn)
+      SetOrderPosOf(PlayIndex);
+    else
+      OrderPos = PlayIndex;
+    // Stopped (music was off): switching on plays the current entry again.
+    if (!sounding)
+      SuppressAdvance = true;
+  } else {
+    // A new list starts at its beginning: the first entry in list order, the first of the new
+    // permutation (a random entry) in random order.
+    OrderPos = 0;
+    PlayIndex = RandomOn && !RandomOrder.empty() ? RandomOrder.front() : 0;
+    SuppressAdvance = true;
+  }
+  ListIdle = true;
 }
 
 }  // namespace
@@ -123,46 +229,13 @@ void WriteMusicSettings() {
 }
 
 void LoadMusic(const QString& selectPath) {
-  if (!ListIdle)
-    return;
-  ListIdle = false;
-  // Nothing may play from a list that is being rebuilt.
-  PostPlayerCommand(kCommandClose);
-  RecordSources(MusicSources);
-  if (OpenMode != kAddDirectory && OpenMode != kAddList)
-    ClearList();
-  // Taken now: a menu command used while a scan lets events through may change them.
+  const bool adding = OpenMode == kAddDirectory || OpenMode == kAddList;
   QStringList items;
   if (OpenMode != kOpenFromHistory)
     items.append(OpenTarget);
   else
     items = MusicSources.split(u';', Qt::SkipEmptyParts);
-  if (items.isEmpty())
-    items.append(QString());
-
-  for (const QString& item : std::as_const(items)) {
-    if (IsExistingFile(item))
-      LoadPlaylistItem(item);
-    else
-      LoadFolderItem(item);
-  }
-
-  Call(hooks.listLoaded);
-  if (selectPath.isEmpty()) {
-    OrderPos = 0;
-  } else {
-    for (int i = 0; i < MusicCount(); ++i) {
-      if (MusicList[static_cast<size_t>(i)]->S2 == selectPath) {
-        RequestedIndex = i;
-        IndexRequested = true;
-        break;
-      }
-    }
-  }
-  ShuffleList();
-  if (!RandomOn)
-    SuppressAdvance = true;
-  ListIdle = true;
+  LoadMusicItems(items, selectPath, adding, {});
 }
 
 void StartLoad(const QString& selectPath) {
@@ -188,24 +261,56 @@ bool ApplyOpenRequestWhenDue() {
   return true;
 }
 
-void OpenSoundPath(const QString& path) {
-  const QString resolved = ResolveShortcut(path);
-  if (!IsExistingFile(resolved))
-    return;
-  Call(hooks.savePlacement);
-  const QString file = AbsolutePath(resolved);
-  if (MatchesMasks(file, SoundMasks)) {
-    const QString folder = FolderOf(file);
-    MusicSources = folder;
-    OpenMode = kOpenDirectory;
-    OpenTarget = folder;
-    StartLoad(file);
-  } else if (MatchesMasks(file, ListMasks)) {
-    MusicSources.clear();
-    OpenMode = kOpenDirectory;
-    OpenTarget = file;
-    OpenRequested = true;
+bool OpenSoundPaths(const QStringList& paths) {
+  std::vector<OutsidePath> usable;
+  QSet<QString> seen;
+  for (const QString& given : paths) {
+    OutsidePath item = ClassifyOutsidePath(given);
+    if (item.kind == OutsideKind::None || seen.contains(item.path))
+      continue;
+    seen.insert(item.path);
+    usable.push_back(std::move(item));
   }
+  if (usable.empty())
+    return false;
+  if (!ListIdle) {
+    // Carried out by the player tick once the list is free; nothing changes before that, so
+    // a source that never loads is never stored.
+    pendingOutsidePaths.push_back(paths);
+    return true;
+  }
+  Call(hooks.savePlacement);
+  // The first path's source becomes the list; further folders and lists join it as sources,
+  // further sound files as entries of their own.
+  const OutsidePath& first = usable.front();
+  QString sources = first.kind == OutsideKind::Sound ? FolderOf(first.path) : first.path;
+  QStringList items{sources};
+  QStringList singleFiles;
+  for (size_t i = 1; i < usable.size(); ++i) {
+    if (usable[i].kind == OutsideKind::Sound)
+      singleFiles.append(usable[i].path);
+    else if (AddSourceItem(usable[i].path, sources))
+      items.append(usable[i].path);
+  }
+  MusicSources = sources;
+  OpenMode = kOpenDirectory;
+  OpenTarget = items.first();
+  SwitchMusicOn();
+  LoadMusicItems(items, first.kind == OutsideKind::Sound ? first.path : QString(), false,
+                 singleFiles);
+  return true;
+}
+
+void OpenSoundPath(const QString& path) { OpenSoundPaths(QStringList{path}); }
+
+bool OpenPendingSoundPaths() {
+  if (!ListIdle || pendingOutsidePaths.empty())
+    return false;
+  std::vector<QStringList> batches;
+  batches.swap(pendingOutsidePaths);
+  for (const QStringList& paths : batches)
+    OpenSoundPaths(paths);
+  return true;
 }
 
 void OpenPathInWindow(bool force, const QString& path) {
@@ -232,14 +337,14 @@ void OpenPathInWindow(bool force, const QString& path) {
   Call(hooks.showMusicWindow);
 }
 
-void CollectMusicAtStart(const QString& firstArgument) {
-  if (!firstArgument.isEmpty() && IsExistingFile(ResolveShortcut(firstArgument)))
-    OpenSoundPath(firstArgument);
-  else
+void CollectMusicAtStart(const QStringList& arguments) {
+  // Arguments that name nothing the player can use leave the start as it would be without them.
+  if (!OpenSoundPaths(arguments))
     LoadMusic(QString());
 }
 
 void ResetMusicSources() {
+  pendingOutsidePaths.clear();
   ResetMusicList();
   ResetPlayerState();
   OpenMode = kOpenFromHistory;

@@ -70,11 +70,12 @@ void WriteMusicHistory();
 void ReadMusicSettings();
 void WriteMusicSettings();
 
-// Rebuilds (OpenMode 0, 1, 3) or extends (2, 4) the list from the sources: closes what plays,
-// records the sources, reads each item (an existing file as a playlist, else a folder, else
-// the default source), then requests selectPath when it was loaded, makes a new random order
-// and, in sequential order, asks for the entry at PlayIndex to start again. Ignored while
-// another load runs.
+// Rebuilds (OpenMode 0, 1, 3) or extends (2, 4) the list from the sources: closes what plays
+// (not when extending), records the sources, reads each item (an existing file as a playlist,
+// else a folder, else the default source), makes a new random order and requests selectPath
+// when it was loaded. A rebuilt list (or one that was empty) starts at its first entry in list
+// order, at the first of its permutation in random order; an extended one goes on from the
+// entry that plays. Ignored while another load runs.
 void LoadMusic(const QString& selectPath);
 // Switches music on, then LoadMusic.
 void StartLoad(const QString& selectPath);
@@ -86,19 +87,27 @@ void ApplyOpenRequest();
 // playback thread and no load runs. Returns whether it ran.
 bool ApplyOpenRequestWhenDue();
 
-// Opens one file given on the command line, handed over by a second copy or dropped on the main
-// window: a shortcut is followed; a sound file loads its whole folder as the only source and
-// is requested for playing; a playlist becomes the next source request; anything else is
-// ignored.
+// Opens paths given on the command line, handed over by a later start or dropped on the main
+// window. Each path is followed when it is a shortcut; a folder, a playlist (ListMasks) or a
+// sound file counts, anything else is passed over, and so is a path named twice. The first
+// that counts opens: a folder or a list becomes the only source, a sound file loads its folder
+// and is requested for playing. Further folders and lists are loaded after it as sources of
+// the same list, further sound files are added after them (each once). While a load runs the
+// paths wait for the player tick (OpenPendingSoundPaths) and nothing changes before. Returns
+// whether any path counted.
+bool OpenSoundPaths(const QStringList& paths);
 void OpenSoundPath(const QString& path);
+// The player tick's step for paths that came while a load ran: carries them out, in the order
+// they came, once no load runs. Returns whether any were carried out.
+bool OpenPendingSoundPaths();
 // A path dropped on the playlist window, taken when force is set or Shift is held over an
 // existing path: a folder or playlist becomes the next source request, another file loads its
 // folder and is requested; then the playlist window is shown.
 void OpenPathInWindow(bool force, const QString& path);
 
-// At the main window's creation: with a first argument that names an existing file,
-// OpenSoundPath; otherwise LoadMusic of the stored sources.
-void CollectMusicAtStart(const QString& firstArgument);
+// At the main window's creation: the command line's paths (OpenSoundPaths); when none of them
+// counts, LoadMusic of the stored sources.
+void CollectMusicAtStart(const QStringList& arguments);
 // The engine's start and stop: the list and its state back to a fresh start; at stop the
 // list is released.
 void ResetMusicSources();

@@ -10,6 +10,9 @@
 namespace {
 
 PlayerControlHooks gHooks;
+// The file whose open failed last: switching music on again passes over it instead of bringing
+// the same message back.
+QString gFailedFile;
 
 template <typename Hook, typename... Args>
 void Call(const Hook& hook, Args&&... args) {
@@ -21,6 +24,23 @@ bool MusicWindowExists() { return gHooks.musicWindowExists && gHooks.musicWindow
 bool StreamActiveNow() {
   const plitkon::MusicEngine* engine = plitkon::Engine();
   return engine && engine->StreamActive();
+}
+
+// "N. title" of the entry at index.
+QString CaptionOf(int index, const FList& entry) {
+  return QString::number(index + 1) + QStringLiteral(". ") + entry.S1;
+}
+
+// The entry at index is the file last handed to the playback thread.
+bool IsCurrentFile(int index) {
+  const FList* entry = GetEntry(index);
+  return entry && index == PlayingIndex.load() && entry->S2 == CurrentFile();
+}
+
+// The entry at index is the file that plays or is paused right now.
+bool IsPlayingNow(int index) {
+  const int mode = PlayerMode.load();
+  return IsCurrentFile(index) && (mode == kModePlaying || mode == kModePaused);
 }
 
 void SelectPlayIndex() {
@@ -66,7 +86,8 @@ void ToBeginning() {
 void PlayToggle() {
   PlayOn = !PlayOn;
   PauseOn = false;
-  SuppressAdvance = true;
+  const FList* entry = GetEntry(PlayIndex);
+  SuppressAdvance = !(entry && !gFailedFile.isEmpty() && entry->S2 == gFailedFile);
   Call(gHooks.stateChanged);
 }
 
@@ -110,8 +131,9 @@ void StartTrack() {
     const FList* entry = GetEntry(PlayIndex);
     SetCurrentFile(entry->S2, PlayIndex);
     PostPlayerCommand(kCommandOpen);
-    TrackCaption = QString::number(PlayIndex + 1) + QStringLiteral(". ") + entry->S1;
+    TrackCaption = CaptionOf(PlayIndex, *entry);
     Call(gHooks.setCaption, TrackCaption);
+    gFailedFile.clear();
   }
   SuppressAdvance = false;
 }
@@ -136,8 +158,11 @@ void PlayerTick() {
   if (PlayerCommandPending() || !ListIdle) return;
 
   if (OpenFailed.exchange(false)) {
+    gFailedFile = CurrentFile();
     StopPlaying();
-    Call(gHooks.showMessage, OpenFailureText(CurrentFile()));
+    // Nothing plays: the caption must not name the file that could not be opened.
+    Call(gHooks.setCaption, QString());
+    Call(gHooks.showMessage, OpenFailureText(gFailedFile));
   }
 
   if (SpeedControlStale.exchange(false) && MusicWindowExists())
@@ -148,6 +173,7 @@ void PlayerTick() {
     PostPlayerCommand(kCommandSpeed);
   }
 
+  OpenPendingSoundPaths();
   if (OpenRequested) ApplyOpenRequest();
 
   if (PlayOn) {
@@ -156,7 +182,9 @@ void PlayerTick() {
       Call(gHooks.setCaption, QStringLiteral("Звуковые файлы не найдены"));
     } else if (IndexRequested) {
       IndexRequested = false;
-      if (RequestedIndex == PlayIndex) {
+      // Only the file that sounds right now is left alone; an entry that merely has the same
+      // number (nothing played yet, another list, a file that ended) starts.
+      if (RequestedIndex == PlayIndex && IsPlayingNow(RequestedIndex)) {
         SuppressAdvance = false;
       } else {
         PlayIndex = RequestedIndex;
@@ -170,8 +198,10 @@ void PlayerTick() {
     } else {
       const int mode = PlayerMode.load();
       const bool over = mode != kModePlaying && mode != kModePaused && mode != kModeOpening;
-      if (over || NextRequested || PreviousRequested) {
-        if (SuppressAdvance)
+      const bool asked = NextRequested || PreviousRequested;
+      if (over || asked) {
+        // "Next" and "previous" always step, even when the entry at PlayIndex waits to start.
+        if (SuppressAdvance && !asked)
           SuppressAdvance = false;
         else
           StepOrder();
@@ -193,7 +223,14 @@ void PlayerTick() {
   }
 }
 
-void TitleFound(int index) { Call(gHooks.titleFound, index); }
+void TitleFound(int index) {
+  // The title is read while the file opens, after the caption was set from the file name.
+  if (PlayOn && IsCurrentFile(index)) {
+    TrackCaption = CaptionOf(index, *GetEntry(index));
+    Call(gHooks.setCaption, TrackCaption);
+  }
+  Call(gHooks.titleFound, index);
+}
 
 void ResetPlayerControl() {
   NextRequested = false;
@@ -203,4 +240,5 @@ void ResetPlayerControl() {
   KeepAwakeCounter = 0;
   ScopeFrames.store(0);
   TrackCaption.clear();
+  gFailedFile.clear();
 }

@@ -17,28 +17,84 @@ constexpr int kMaxReceivedUnits = 8191;
 // long run of hand-overs cannot grow without end.
 constexpr int kMaxKeptPaths = 1000;
 
-std::function<void(const QString&)> gSoundPathHandler;
+std::function<void(const QStringList&)> gSoundPathHandler;
 QStringList gReceivedPaths;
 
 bool isSeparator(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+
+// Our own senders mark a text that the quoting rules cannot carry (an argument with a double
+// quote in it) with this character in front, and separate the arguments with it. No path starts
+// with it, so a text from another program is never taken for one.
+constexpr char16_t kListMark = 0x0001;
+
+// "%" and the mark itself are written as "%25" and "%01" inside an argument.
+QString EscapeArgument(const QString& argument) {
+  QString escaped;
+  escaped.reserve(argument.size());
+  for (QChar c : argument) {
+    if (c == u'%')
+      escaped += QStringLiteral("%25");
+    else if (c == kListMark)
+      escaped += QStringLiteral("%01");
+    else
+      escaped += c;
+  }
+  return escaped;
+}
+
+QString UnescapeArgument(QStringView escaped) {
+  QString argument;
+  argument.reserve(escaped.size());
+  for (qsizetype i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] == u'%' && i + 2 < escaped.size()) {
+      const QStringView code = escaped.mid(i + 1, 2);
+      if (code == u"25") {
+        argument += u'%';
+        i += 2;
+        continue;
+      }
+      if (code == u"01") {
+        argument += QChar(kListMark);
+        i += 2;
+        continue;
+      }
+    }
+    argument += escaped[i];
+  }
+  return argument;
+}
 
 }  // namespace
 
 QString HandOverText(const QStringList& arguments, const QString& currentFolder) {
   QStringList words;
   const QDir folder(currentFolder);
+  bool quoteInside = false;
   for (QString argument : arguments) {
+    // An empty argument names nothing, and the quoting rules could not carry it anyway.
+    if (argument.isEmpty())
+      continue;
     // The serving copy runs in a folder of its own: a relative name means nothing there.
-    if (!argument.isEmpty() && !QDir::isAbsolutePath(argument)) {
+    if (!QDir::isAbsolutePath(argument)) {
       const QString full = QDir::cleanPath(folder.absoluteFilePath(argument));
       const QFileInfo info(full);
       if (info.exists() || info.isSymLink())
         argument = full;
     }
-    if (arguments.size() >= 2 && !argument.contains(u'"') && argument.contains(u' '))
-      argument = u'"' + argument + u'"';
+    quoteInside = quoteInside || argument.contains(u'"');
     words.append(argument);
   }
+  if (quoteInside) {
+    QString text;
+    for (const QString& word : std::as_const(words))
+      text += QChar(kListMark) + EscapeArgument(word);
+    return text;
+  }
+  // One argument goes as it is (the receiver takes a text without quotes whole); with more,
+  // every one is quoted, or two names without blanks would arrive as one.
+  if (words.size() >= 2)
+    for (QString& word : words)
+      word = u'"' + word + u'"';
   return words.join(u' ');
 }
 
@@ -101,12 +157,19 @@ QStringList HandOverTokens(const QString& text) {
 void ReceiveHandOver(const QString& text) {
   if (text.size() < kMinTextUnits || text.size() > kMaxReceivedUnits)
     return;
-  if (!text.contains(u'"')) {
-    DeliverSoundPath(text);
+  if (text.front() == kListMark) {
+    QStringList paths;
+    for (QStringView escaped : QStringView(text).mid(1).split(kListMark))
+      if (!escaped.isEmpty())
+        paths.append(UnescapeArgument(escaped));
+    DeliverSoundPaths(paths);
     return;
   }
-  for (const QString& path : HandOverTokens(text))
-    DeliverSoundPath(path);
+  if (!text.contains(u'"')) {
+    DeliverSoundPaths({text});
+    return;
+  }
+  DeliverSoundPaths(HandOverTokens(text));
 }
 
 uint CopyData(uint dwData, const QString& text) {
@@ -146,17 +209,19 @@ void PollHandOver() {
 
 void ReleaseHandOver() { ProcessHandOverBlock().Close(); }
 
-void DeliverSoundPath(const QString& path) {
+void DeliverSoundPaths(const QStringList& paths) {
+  if (paths.isEmpty())
+    return;
   if (gSoundPathHandler) {
-    gSoundPathHandler(path);
+    gSoundPathHandler(paths);
     return;
   }
-  gReceivedPaths.append(path);
+  gReceivedPaths.append(paths);
   while (gReceivedPaths.size() > kMaxKeptPaths)
     gReceivedPaths.removeFirst();
 }
 
-void SetOpenSoundPathHandler(std::function<void(const QString&)> handler) {
+void SetOpenSoundPathHandler(std::function<void(const QStringList&)> handler) {
   gSoundPathHandler = std::move(handler);
 }
 

@@ -4,7 +4,7 @@
 // Sending: HandOverCommandLine writes the later copy's arguments as one text into the hand-over
 // block. Receiving: the main window's TimerMap polls the block once a second (PollHandOver),
 // and D-Bus CopyData delivers directly; both end in ReceiveHandOver, which splits the text and
-// delivers each path, in order, to the music player (DeliverSoundPath).
+// delivers its paths, in order and together, to the music player (DeliverSoundPaths).
 //
 // User-interface thread only.
 #include <QString>
@@ -16,10 +16,12 @@ class HandOverBlock;
 
 // --- Sending side.
 
-// The text a later copy hands over: every argument that is not an absolute path and names an
-// existing file or folder below currentFolder becomes that full path; with two or more
-// arguments, one that contains a space and no double quote is put in double quotes; the
-// arguments are joined by single spaces. Empty without arguments.
+// The text a later copy hands over, which the receiver splits back into exactly the arguments
+// given: every argument that is not an absolute path and names an existing file or folder
+// below currentFolder becomes that full path, and empty ones are left out. One argument is the
+// text itself; two or more are each put in double quotes and joined by single spaces. When an
+// argument holds a double quote, the text is U+0001 followed by the arguments separated by
+// U+0001, with "%" and U+0001 inside them written "%25" and "%01". Empty without arguments.
 QString HandOverText(const QStringList& arguments, const QString& currentFolder);
 // Whether a text of that length is handed over (3..4095 units).
 bool HandOverTextFits(const QString& text);
@@ -36,9 +38,9 @@ bool HandOverCommandLine(const QStringList& arguments, int waitMs = 2000);
 // double quote starts a quoted stretch up to the next one (or the end), whose spaces belong to
 // the token; the quotes are not part of it.
 QStringList HandOverTokens(const QString& text);
-// Ignores texts shorter than 3 or longer than 8191 units; a text without a double quote is one
-// path; a text with one is split into HandOverTokens. Every path goes to DeliverSoundPath in
-// order.
+// Ignores texts shorter than 3 or longer than 8191 units. A text that starts with U+0001 is a
+// list of our own senders (HandOverText); any other text without a double quote is one path;
+// a text with one is split into HandOverTokens. The paths go to DeliverSoundPaths in order.
 void ReceiveHandOver(const QString& text);
 // The CopyData message: dwData 1 passes text to ReceiveHandOver and answers 0; anything else
 // is ignored with the answer 1.
@@ -59,11 +61,12 @@ void ReleaseHandOver();
 
 // --- Where the paths go.
 
-// Hands one path to the music player's OpenSoundPath, which the main window sets as the handler
-// (the shell sits below the player and cannot call it). Until a handler is set, the paths are
-// kept in the order of arrival (ReceivedPaths), so that the order of delivery can be seen.
-void DeliverSoundPath(const QString& path);
+// Hands the paths of one request to the music player's OpenSoundPaths, which the main window
+// sets as the handler (the shell sits below the player and cannot call it): they open as one
+// command line. Until a handler is set, the paths are kept in the order of arrival
+// (ReceivedPaths), so that the order of delivery can be seen.
+void DeliverSoundPaths(const QStringList& paths);
 // An empty handler makes the paths be kept again.
-void SetOpenSoundPathHandler(std::function<void(const QString&)> handler);
+void SetOpenSoundPathHandler(std::function<void(const QStringList&)> handler);
 QStringList ReceivedPaths();
 void ClearReceivedPaths();

@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
@@ -172,10 +171,8 @@ int RunProgram(const QStringList& arguments, const std::function<TMainWindowHook
   mainWindow = hooks.window;
   mainWindow->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(mainWindow, &QObject::destroyed, qApp, &QCoreApplication::quit);
-  if (hooks.startMusic) {
-    const bool fileGiven = !arguments.isEmpty() && QFileInfo(arguments.first()).isFile();
-    hooks.startMusic(fileGiven ? arguments.first() : QString());
-  }
+  if (hooks.startMusic)
+    hooks.startMusic(arguments);
   serving.RegisterService();
   SetMainReady();
 

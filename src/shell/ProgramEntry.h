@@ -25,10 +25,9 @@ struct TMainWindowHooks {
   std::function<void()> showWindows;
   // After the splash window has gone (the main window applies "Поверх всех окон").
   std::function<void()> splashClosed;
-  // The end of the main window's creation: the music is collected. firstArgument is the first
-  // command-line argument when it names an existing file (that file is opened), else empty
-  // (the saved sources are loaded).
-  std::function<void(const QString& firstArgument)> startMusic;
+  // The end of the main window's creation: the music is collected from the command line's
+  // paths, or from the saved sources when none of them can be played.
+  std::function<void(const QStringList& arguments)> startMusic;
 };
 
 enum class TStartDecision {

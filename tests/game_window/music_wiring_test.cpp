@@ -153,36 +153,47 @@ TEST_F(MusicInTheMainWindow, ADroppedSoundFileLoadsItsFolderAndIsRequestedATextF
 
 TEST_F(MusicInTheMainWindow, HandedOverPathsReachThePlayerOnlyWhileTheWindowLives) {
   auto w = Open();
-  ReceiveHandOver(list_);
-  EXPECT_TRUE(OpenRequested) << "the next player tick loads the list";
-  EXPECT_EQ(OpenTarget, list_);
-  EXPECT_EQ(OpenMode, kOpenDirectory);
+  // Our own later copy's text for two paths: the folder opens, the other folder's song joins it.
+  ReceiveHandOver(HandOverText({folder_, otherSong_}, QDir::currentPath()));
+  EXPECT_EQ(MusicSources, folder_);
+  EXPECT_EQ(EntryPaths(), (QStringList{first_, second_, otherSong_}));
+  EXPECT_FALSE(IndexRequested);
   EXPECT_TRUE(ReceivedPaths().isEmpty());
 
   w.reset();
-  OpenRequested = false;
-  OpenTarget.clear();
+  MusicSources.clear();
   ReceiveHandOver(list_);
-  EXPECT_FALSE(OpenRequested) << "no player behind a closed window";
+  EXPECT_TRUE(MusicSources.isEmpty()) << "no player behind a closed window";
   EXPECT_EQ(ReceivedPaths(), QStringList{list_});
 }
 
-TEST_F(MusicInTheMainWindow, StartingOpensTheGivenFileOrLoadsTheSavedSources) {
+TEST_F(MusicInTheMainWindow, StartingOpensTheGivenPathsOrLoadsTheSavedSources) {
+  const QString ogg = File(QStringLiteral("other/tune.ogg"));
   const struct {
     const char* what;
-    QString firstArgument;
+    QStringList arguments;
     QStringList entries;
     bool requested;
-  } cases[] = {{"a file given", second_, {first_, second_}, true},
-               {"nothing given", QString(), {otherSong_}, false}};
+    QString source;
+  } cases[] = {{"a file given", {second_}, {first_, second_}, true, folder_},
+               {"nothing given", {}, {otherSong_}, false, other_},
+               // A folder opens as "Открыть директорию" of it does.
+               {"a folder given", {folder_ + u'/'}, {first_, second_}, false, folder_},
+               // The first file's folder plays from that file; the others join the list once.
+               {"several files", {second_, otherSong_, first_, otherSong_}, {first_, second_, otherSong_}, true, folder_},
+               // Nothing the player can use: the start is that of a plain start.
+               {"a file of another type", {ogg}, {otherSong_}, false, other_},
+               {"a missing file", {tree_.filePath(QStringLiteral("gone.mp3"))}, {otherSong_}, false, other_}};
   for (const auto& c : cases) {
     ResetMusic();
     WriteString(QStringLiteral("DirOfMusic"), other_);
     auto w = Open();
-    w->StartMusic(c.firstArgument);
+    w->StartMusic(c.arguments);
     EXPECT_EQ(EntryPaths(), c.entries) << c.what;
     EXPECT_EQ(IndexRequested, c.requested) << c.what;
-    EXPECT_EQ(MusicHistory.value(0), c.requested ? folder_ : other_) << c.what;
+    if (c.requested) EXPECT_EQ(RequestedIndex, 1) << c.what;
+    EXPECT_EQ(MusicSources, c.source) << c.what;
+    EXPECT_EQ(MusicHistory.value(0), c.source) << c.what;
   }
 }
 

@@ -47,7 +47,7 @@ TEST_F(ListLoading, ALoadClosesWhatPlaysRecordsTheSourcesAndSetsThePlayOrder) {
   EXPECT_TRUE(HistoryChanged);
   EXPECT_EQ(loaded, 1);
   EXPECT_EQ(OrderPos, 0);
-  EXPECT_EQ(PlayIndex, 9) << "the player tick brings it back into the list";
+  EXPECT_EQ(PlayIndex, 0) << "a new list starts at its first entry";
   EXPECT_EQ(RandomOrder.size(), 2u);
   EXPECT_TRUE(SuppressAdvance);
   EXPECT_FALSE(IndexRequested);
@@ -55,7 +55,7 @@ TEST_F(ListLoading, ALoadClosesWhatPlaysRecordsTheSourcesAndSetsThePlayOrder) {
   SuppressAdvance = false;
   RandomOn = true;
   LoadMusic(tree_.Path(QStringLiteral("A/z.mp3")));
-  EXPECT_FALSE(SuppressAdvance);
+  EXPECT_EQ(PlayIndex, RandomOrder.front()) << "in random order, at the first of its permutation";
   EXPECT_TRUE(IndexRequested);
   EXPECT_EQ(RequestedIndex, 1);
 

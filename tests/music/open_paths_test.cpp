@@ -90,26 +90,77 @@ TEST_F(OpenPaths, ARelativePathOrAShortcutReachesTheSameFile) {
   EXPECT_EQ(RequestedIndex, 0);
 }
 
-TEST_F(OpenPaths, APlaylistBecomesTheNextRequestAndOtherFilesAreIgnored) {
-  MusicSources = folder_;
-  OpenSoundPath(list_);
-  EXPECT_TRUE(MusicSources.isEmpty());
-  EXPECT_EQ(OpenMode, kOpenDirectory);
-  EXPECT_EQ(OpenTarget, list_);
-  EXPECT_TRUE(OpenRequested);
-  EXPECT_EQ(MusicCount(), 0) << "the tick loads it";
+class PlaylistsAndFolders : public OpenPaths {
+ protected:
+  void SetUp() override {
+    OpenPaths::SetUp();
+    listed_ = tree_.File(QStringLiteral("lists/x.mp3"));
+    elsewhere_ = tree_.File(QStringLiteral("else/y.mp3"));
+  }
+  QString listed_, elsewhere_;
+};
 
-  OpenRequested = false;
+TEST_F(PlaylistsAndFolders, OpenAsTheOnlySourceAndOtherFilesAreIgnored) {
   MusicSources = folder_;
-  OpenTarget.clear();
+  EXPECT_TRUE(OpenSoundPaths({list_}));
+  EXPECT_EQ(MusicSources, list_);
+  EXPECT_EQ(EntryPaths(), (QStringList{listed_}));
+  EXPECT_FALSE(IndexRequested);
+  EXPECT_TRUE(PlayOn);
+
+  // A folder opens as "Открыть директорию" of it does, from its first entry.
+  EXPECT_TRUE(OpenSoundPaths({folder_ + u'/'}));
+  EXPECT_EQ(MusicSources, folder_);
+  EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
+  EXPECT_EQ(PlayIndex, 0);
+  EXPECT_TRUE(SuppressAdvance);
+
+  PlayOn = false;
   for (const QString& ignored : {text_, tree_.Path(QStringLiteral("Музыка/cover.jpg")),
-                                 tree_.Path(QStringLiteral("gone.mp3")), folder_}) {
-    OpenSoundPath(ignored);
+                                 tree_.Path(QStringLiteral("gone.mp3")), QString()}) {
+    EXPECT_FALSE(OpenSoundPaths({ignored})) << ignored.toStdString();
     EXPECT_EQ(MusicSources, folder_) << ignored.toStdString();
-    EXPECT_FALSE(OpenRequested);
-    EXPECT_TRUE(OpenTarget.isEmpty());
+    EXPECT_EQ(MusicCount(), 2);
   }
   EXPECT_FALSE(PlayOn);
+}
+
+TEST_F(PlaylistsAndFolders, SeveralPathsOpenTheFirstAndAddTheOthersOnce) {
+  // The first sound file's folder plays from that file; other lists and folders are loaded after
+  // it as sources, other sound files are added once each.
+  EXPECT_TRUE(OpenSoundPaths({text_, second_, elsewhere_, first_, list_, elsewhere_, second_}));
+  EXPECT_EQ(MusicSources, folder_ + u';' + list_);
+  EXPECT_EQ(EntryPaths(), (QStringList{first_, second_, listed_, elsewhere_}));
+  EXPECT_TRUE(IndexRequested);
+  EXPECT_EQ(RequestedIndex, 1);
+  EXPECT_EQ(MusicHistory.value(0), MusicSources) << "one load, one history entry";
+  EXPECT_EQ(MusicHistory.size(), 1);
+}
+
+TEST_F(PlaylistsAndFolders, ARequestOfAnEarlierOpenDoesNotApplyToALaterSource) {
+  OpenSoundPath(second_);
+  ASSERT_TRUE(IndexRequested);
+  // Handed over before the tick took the request: the list is another list.
+  OpenSoundPath(list_);
+  EXPECT_FALSE(IndexRequested);
+  EXPECT_EQ(PlayIndex, 0);
+}
+
+TEST_F(PlaylistsAndFolders, PathsThatComeDuringALoadWaitForItAndChangeNothingBefore) {
+  MusicSources = folder_;
+  LoadMusic(QString());
+  ClearPlayerCommands();
+  ListIdle = false;  // a folder scan runs and lets the hand-over through
+  EXPECT_TRUE(OpenSoundPaths({elsewhere_}));
+  EXPECT_EQ(MusicSources, folder_) << "nothing is stored for a source not loaded";
+  EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
+  PlayerTick();
+  EXPECT_EQ(MusicSources, folder_) << "still busy";
+  ListIdle = true;
+  PlayerTick();
+  EXPECT_EQ(MusicSources, QFileInfo(elsewhere_).absolutePath());
+  EXPECT_EQ(EntryPaths(), QStringList{elsewhere_});
+  EXPECT_EQ(CurrentFile(), elsewhere_) << "the same tick starts the file";
 }
 
 TEST_F(OpenPaths, DropsOpenTheirFirstFile) {

@@ -40,6 +40,20 @@ class PlayerControlTest : public FreshMusicState {
     ClearPlayerCommands();
   }
 
+  // Files 1.mp3 .. n.mp3 in a folder of the test tree; their paths in name order.
+  QStringList MakeFolder(const QString& name, int n) {
+    QStringList files;
+    for (int i = 1; i <= n; ++i) files.append(tree_.File(name + QStringLiteral("/%1.mp3").arg(i)));
+    return files;
+  }
+
+  // The thread carries out what a load posted (the close), then one tick and the thread again.
+  int StepAfterLoad() {
+    while (ThreadTakes() != kCommandNone) {
+    }
+    return Step();
+  }
+
   // The playback thread's side of one tick: the command carried out, the mode it leaves.
   int ThreadTakes(int modeAfterOpen = kModePlaying) {
     const int command = TakePlayerCommand();
@@ -205,6 +219,116 @@ TEST_F(PlayerControlTest, ARequestedEntryStartsUnlessItIsTheOnePlaying) {
   SuppressAdvance = true;
   EXPECT_EQ(Step(), -1);
   EXPECT_FALSE(SuppressAdvance);
+}
+
+TEST_F(PlayerControlTest, TheFileTheUserOpensIsTheOneThatPlays) {
+  for (const bool random : {false, true}) {
+    ResetMusicSources();
+    RandomOn = random;
+    PlayerMode = kModeStopped;
+    const QStringList files = MakeFolder(random ? QStringLiteral("r") : QStringLiteral("s"), 5);
+    // Nothing has played yet, so PlayIndex is 0 already: the request must still start it.
+    OpenSoundPath(files[0]);
+    EXPECT_EQ(StepAfterLoad(), 0) << random;
+    EXPECT_EQ(captions_.last(), u"1. 1") << random;
+    EXPECT_EQ(Step(), -1) << "it plays on; the tick does not step past it";
+    EXPECT_EQ(PlayIndex, 0);
+    OpenSoundPath(files[3]);
+    EXPECT_EQ(StepAfterLoad(), 3) << random;
+  }
+}
+
+TEST_F(PlayerControlTest, ANewlyOpenedListStartsAtItsFirstEntryAndStepsOnFromThere) {
+  const QStringList folder = MakeFolder(QStringLiteral("a"), 5);
+  tree_.File(QStringLiteral("b/x.mp3"));
+  tree_.File(QStringLiteral("b/y.mp3"));
+  tree_.File(QStringLiteral("b/z.mp3"));
+  const QString list = tree_.File(QStringLiteral("b/three.m3u"), "x.mp3\ny.mp3\nz.mp3\n");
+  OpenSoundPath(folder[2]);
+  EXPECT_EQ(StepAfterLoad(), 2);
+  OpenSoundPaths({list});
+  EXPECT_EQ(StepAfterLoad(), 0) << "not the old track's number";
+  EXPECT_EQ(captions_.last(), u"1. x");
+  for (int expected : {1, 2, 0}) {
+    NextTrack();
+    EXPECT_EQ(Step(), expected);
+  }
+
+  // In random order the new list starts at an entry of its permutation and walks all of it.
+  RandomOn = true;
+  OpenSoundPaths({tree_.Path(QStringLiteral("b"))});
+  std::set<int> started{StepAfterLoad()};
+  EXPECT_EQ(*started.begin(), RandomOrder.front());
+  for (int i = 0; i < 2; ++i) {
+    NextTrack();
+    started.insert(Step());
+  }
+  EXPECT_EQ(started, (std::set<int>{0, 1, 2}));
+}
+
+TEST_F(PlayerControlTest, AddingAFolderOrAListKeepsTheTrackThatPlays) {
+  const QStringList a = MakeFolder(QStringLiteral("a"), 3);
+  MakeFolder(QStringLiteral("b"), 2);
+  const QString list = tree_.File(QStringLiteral("c/two.m3u"), "../b/1.mp3\n../b/2.mp3\n");
+  const struct {
+    int mode;
+    QString target;
+  } adds[] = {{kAddDirectory, tree_.Path(QStringLiteral("b"))}, {kAddList, list}};
+  for (const auto& add : adds) {
+    OpenSoundPath(a[1]);
+    EXPECT_EQ(StepAfterLoad(), 1);
+    OpenMode = add.mode;
+    OpenTarget = add.target;
+    OpenRequested = true;
+    PlayerTick();
+    EXPECT_EQ(MusicCount(), 5) << add.mode;
+    EXPECT_EQ(ThreadTakes(), kCommandNone) << "nothing closed, nothing restarted";
+    EXPECT_EQ(PlayIndex, 1);
+    EXPECT_EQ(Step(), -1) << "it plays on";
+    PlayerMode = kModeStopped;  // it ended: the walk goes on from it
+    EXPECT_EQ(Step(), 2) << add.mode;
+  }
+}
+
+TEST_F(PlayerControlTest, AfterAnUnplayableFileMusicOnStartsTheEntryAfterIt) {
+  LoadEntries(5);
+  Step();
+  NextTrack();
+  EXPECT_EQ(Step(), 1);
+  // Entry 2 (index 1) could not be opened.
+  PlayerMode = kModeStopped;
+  OpenFailed = true;
+  PlayerTick();
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_FALSE(PlayOn);
+  EXPECT_EQ(captions_.last(), QString()) << "the caption names no track while none plays";
+  PlayToggle();
+  EXPECT_EQ(Step(), 2) << "switched on again, the failed entry is passed over";
+
+  // The same with "next" given while music is off: one step, not two, and not the same file.
+  PlayerMode = kModeStopped;
+  OpenFailed = true;
+  PlayerTick();
+  NextTrack();
+  PlayToggle();
+  EXPECT_EQ(Step(), 3);
+
+  // "Next" steps even when a load asked for the entry at PlayIndex to start.
+  SuppressAdvance = true;
+  NextTrack();
+  EXPECT_EQ(Step(), 4);
+}
+
+TEST_F(PlayerControlTest, ATitleFoundAtOpenReachesTheCaptionAtOnce) {
+  LoadEntries(2);
+  EXPECT_EQ(Step(), 0);
+  EXPECT_EQ(captions_.last(), u"1. 1");
+  ApplyTrackTitle({0, GetEntry(0)->S2, QStringLiteral("Artist - Song"), 61});
+  EXPECT_EQ(captions_.last(), u"1. Artist - Song");
+  EXPECT_EQ(TrackCaption, u"1. Artist - Song");
+  const qsizetype shown = captions_.size();
+  ApplyTrackTitle({1, GetEntry(1)->S2, QStringLiteral("Not playing"), 5});
+  EXPECT_EQ(captions_.size(), shown) << "another entry's title leaves the caption alone";
 }
 
 TEST_F(PlayerControlTest, SpeedGoesToTheThreadUnlessAnOpenCarriesIt) {

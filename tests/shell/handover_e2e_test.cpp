@@ -54,13 +54,19 @@ TEST_F(HandOverFromLaterStarts, APathWithASpaceArrivesExactlyAndWithinAboutASeco
   EXPECT_TRUE(HandOverOpen()) << "the block is idle again, not closed";
 }
 
-TEST_F(HandOverFromLaterStarts, TwoArgumentsArriveInOrderThroughTheQuotingRule) {
-  QStringList seen;
-  SetOpenSoundPathHandler([&seen](const QString& path) { seen.append(path); });
-  StartLater({QStringLiteral("/music/a b.mp3"), QStringLiteral("/music/c.mp3")});
-  QTRY_COMPARE_WITH_TIMEOUT(seen, (QStringList{QStringLiteral("/music/a b.mp3"), QStringLiteral("/music/c.mp3")}),
-                            3000);
-  SetOpenSoundPathHandler({});
+TEST_F(HandOverFromLaterStarts, EveryArgumentArrivesExactlyAsGivenAndInOrder) {
+  const QStringList cases[] = {
+      {QStringLiteral("/music/a b.mp3"), QStringLiteral("/music/c.mp3")},
+      {QStringLiteral("/music/x.mp3"), QStringLiteral("/music/y.mp3")},
+      {QStringLiteral("/music/say \"hi\".mp3"), QStringLiteral("/Музыка/Кино 100%.mp3")},
+  };
+  for (const QStringList& arguments : cases) {
+    QList<QStringList> seen;
+    SetOpenSoundPathHandler([&seen](const QStringList& paths) { seen.append(paths); });
+    StartLater(arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(seen, QList<QStringList>{arguments}, 3000);
+    SetOpenSoundPathHandler({});
+  }
 }
 
 TEST_F(HandOverFromLaterStarts, ABareNameIsCompletedInTheLaterCopysFolder) {
@@ -81,9 +87,14 @@ TEST_F(HandOverFromLaterStarts, CommandLinesOfTheWrongLengthAreNotDelivered) {
   for (const auto& c : cases) {
     ClearReceivedPaths();
     StartLater({c.argument});
-    // One poll of the block later.
-    QTest::qWait(1300);
-    EXPECT_EQ(ReceivedPaths(), c.delivered ? QStringList{c.argument} : QStringList()) << c.argument.size();
+    if (c.delivered) {
+      // A poll comes once a second; a busy machine may hold it back a little.
+      QTRY_COMPARE_WITH_TIMEOUT(ReceivedPaths(), QStringList{c.argument}, 3000);
+    } else {
+      // One poll of the block later.
+      QTest::qWait(1300);
+      EXPECT_EQ(ReceivedPaths(), QStringList()) << c.argument.size();
+    }
   }
 }
 

@@ -18,7 +18,7 @@ class HandOverRules : public ::testing::Test {
   void TearDown() override { ClearReceivedPaths(); }
 };
 
-TEST_F(HandOverRules, TheSentTextQuotesOnlyWhereTheReceiverSplits) {
+TEST_F(HandOverRules, TheSentTextIsOneArgumentAsItIsOrEveryArgumentQuoted) {
   QTemporaryDir cwd;
   QFile(cwd.filePath(QStringLiteral("here.mp3"))).open(QIODevice::WriteOnly);
   QDir().mkpath(cwd.filePath(QStringLiteral("sub folder")));
@@ -32,14 +32,18 @@ TEST_F(HandOverRules, TheSentTextQuotesOnlyWhereTheReceiverSplits) {
       {{}, QString()},
       {{QStringLiteral("/music/a b.mp3")}, QStringLiteral("/music/a b.mp3")},
       {{QStringLiteral("/music/a b.mp3"), QStringLiteral("/music/c.mp3")},
-       QStringLiteral("\"/music/a b.mp3\" /music/c.mp3")},
-      {{QStringLiteral("/x.mp3"), QStringLiteral("/y.mp3")}, QStringLiteral("/x.mp3 /y.mp3")},
-      {{QStringLiteral("/a/x\"y z.mp3"), QStringLiteral("/b.mp3")}, QStringLiteral("/a/x\"y z.mp3 /b.mp3")},
+       QStringLiteral("\"/music/a b.mp3\" \"/music/c.mp3\"")},
+      {{QStringLiteral("/x.mp3"), QStringLiteral("/y.mp3")}, QStringLiteral("\"/x.mp3\" \"/y.mp3\"")},
+      {{QStringLiteral("/x.mp3"), QString(), QStringLiteral("/y.mp3")}, QStringLiteral("\"/x.mp3\" \"/y.mp3\"")},
+      // A double quote cannot be quoted: such a command line goes in our own list form.
+      {{QStringLiteral("/a/x\"y z.mp3"), QStringLiteral("/b%.mp3")},
+       QStringLiteral("\x01/a/x\"y z.mp3\x01/b%25.mp3")},
       // A name without a folder is completed against the sender's folder when it exists there.
       {{QStringLiteral("here.mp3")}, here},
       {{QStringLiteral("missing.mp3")}, QStringLiteral("missing.mp3")},
       // So is a relative path: the serving copy's folder is another one.
-      {{QStringLiteral("sub folder/in.mp3"), QStringLiteral("here.mp3")}, u'"' + in + QStringLiteral("\" ") + here},
+      {{QStringLiteral("sub folder/in.mp3"), QStringLiteral("here.mp3")},
+       u'"' + in + QStringLiteral("\" \"") + here + u'"'},
   };
   for (const auto& c : cases)
     EXPECT_EQ(HandOverText(c.arguments, cwd.path()), c.text) << c.arguments.join(u'|').toStdString();
@@ -90,10 +94,31 @@ TEST_F(HandOverRules, TheReceiverOpensEachPathInOrderAndIgnoresWrongSizes) {
 }
 
 TEST_F(HandOverRules, WhatASenderWritesTheReceiverOpensUnchanged) {
-  const QStringList sent{QStringLiteral("/music/first song.mp3"), QStringLiteral("/music/second.mp3"),
-                         QStringLiteral("/music/Мой список.m3u")};
-  ReceiveHandOver(HandOverText(sent, QDir::tempPath()));
-  EXPECT_EQ(ReceivedPaths(), sent);
+  const QStringList cases[] = {
+      {QStringLiteral("/music/first song.mp3"), QStringLiteral("/music/second.mp3"),
+       QStringLiteral("/music/Мой список.m3u")},
+      {QStringLiteral("/music/a.mp3"), QStringLiteral("/music/b.mp3")},
+      {QStringLiteral("/music/say \"hi\".mp3")},
+      {QStringLiteral("/music/\"quoted\""), QStringLiteral("/music/100% \x01 \t tab.mp3"),
+       QStringLiteral("/music/%01%25.mp3")},
+      {QStringLiteral("/music/a b\"")},
+  };
+  for (const QStringList& sent : cases) {
+    ClearReceivedPaths();
+    ReceiveHandOver(HandOverText(sent, QDir::tempPath()));
+    EXPECT_EQ(ReceivedPaths(), sent) << sent.join(u'|').toStdString();
+  }
+}
+
+TEST_F(HandOverRules, TheRequestsPathsArriveTogether) {
+  QList<QStringList> requests;
+  SetOpenSoundPathHandler([&requests](const QStringList& paths) { requests.append(paths); });
+  ReceiveHandOver(QStringLiteral("\"/music/a.mp3\" \"/music/b c.mp3\""));
+  ReceiveHandOver(QStringLiteral("/music/d e.mp3"));
+  SetOpenSoundPathHandler({});
+  ASSERT_EQ(requests.size(), 2);
+  EXPECT_EQ(requests[0], (QStringList{QStringLiteral("/music/a.mp3"), QStringLiteral("/music/b c.mp3")}));
+  EXPECT_EQ(requests[1], QStringList{QStringLiteral("/music/d e.mp3")});
 }
 
 TEST_F(HandOverRules, CopyDataOpensOnlyWithDwDataOne) {
@@ -105,7 +130,7 @@ TEST_F(HandOverRules, CopyDataOpensOnlyWithDwDataOne) {
 
 TEST_F(HandOverRules, AHandlerTakesThePathsOnceSet) {
   QStringList taken;
-  SetOpenSoundPathHandler([&taken](const QString& path) { taken.append(path); });
+  SetOpenSoundPathHandler([&taken](const QStringList& paths) { taken.append(paths); });
   ReceiveHandOver(QStringLiteral("/music/a.mp3"));
   SetOpenSoundPathHandler({});
   EXPECT_EQ(taken, QStringList{QStringLiteral("/music/a.mp3")});
