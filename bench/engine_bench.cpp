@@ -15,6 +15,7 @@
 // `plitkon_bench_engine --make-mp3 <path> <seconds>` only writes a music-like stereo MP3 (for
 // bench/program_cpu, which needs one and has no encoder of its own).
 
+#include "music/PlayerEvents.h"
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
 #include "music/MusicSources.h"
@@ -622,8 +623,9 @@ void MeasureMemory(const QString& folder) {
   PlayOn = true;
   PauseOn = false;
   RandomOn = false;
+  QObject watcher;
+  QObject::connect(&PlayerEvents(), &TPlayerEvents::TrackStarted, &watcher, [&started](int) { ++started; });
   SetPlayerControlHooks({
-      .setCaption = [&started](const QString&) { ++started; },
       .showMessage = [&messages](const QString&) { ++messages; },
   });
   MusicSources = list;

@@ -29,6 +29,7 @@
 #include "music/MusicEngine.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
+#include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 #include "music/SourceCommands.h"
 #include "shell/FileTypeUnit.h"
@@ -141,9 +142,9 @@ void TMainForm::WireMusic() {
     for (auto [name, on] : {std::pair{"MIPlay", PlayOn}, {"MIPause", PauseOn}, {"MIRandom", RandomOn}})
       Item(QString::fromLatin1(name))->setChecked(on);
   };
+  connect(&PlayerEvents(), &TPlayerEvents::StateChanged, this, syncItems);
+  connect(&PlayerEvents(), &TPlayerEvents::CaptionChanged, this, [this](const QString& text) { SetCaption(text); });
   SetPlayerControlHooks({
-      .stateChanged = syncItems,
-      .setCaption = [this](const QString& text) { SetCaption(text); },
       .showMessage = [](const QString& text) { ShowMessageWindow(text, QStyle::SP_MessageBoxInformation); },
       .musicWindowExists = [] { return MusicFormExists.load(); },
       .focusMainWindow = [this] { activateWindow(); },

@@ -11,6 +11,7 @@
 #include "music/DirectoryScan.h"
 #include "music/FileFacts.h"
 #include "music/MusicList.h"
+#include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 #include "music/PlaylistReader.h"
 #include "music/SoundTypes.h"
@@ -129,7 +130,7 @@ void LoadMusicItems(QStringList items, const QString& selectPath, bool adding,
   }
   AddSingleFiles(singleFiles);
 
-  Call(hooks.listLoaded);
+  emit PlayerEvents().ListLoaded();
   ShuffleList();
   // A request left from an earlier list names an entry of that list, not of this one.
   if (!adding)
@@ -202,7 +203,7 @@ void RecordSources(const QString& sources) {
     while (MusicHistory.size() > kHistoryLimit)
       MusicHistory.removeLast();
   }
-  Call(hooks.historyChanged);
+  emit PlayerEvents().HistoryChanged();
 }
 
 void ReadMusicHistory() {

@@ -31,13 +31,9 @@ inline bool HistoryChanged = false;
 
 inline constexpr int kHistoryLimit = 24;
 
-// What the windows above the music library do when the list or its sources change. Each may be
-// left empty (nothing to do).
+// What the list asks of the windows above the music library (a load's end and a change of the
+// history are told through TPlayerEvents). Each may be left empty (nothing to do).
 struct MusicListHooks {
-  // A load has ended: the playlist window shows the new list (caption, lines, totals).
-  std::function<void()> listLoaded{};
-  // The history changed: the playlist window rebuilds its history menu.
-  std::function<void()> historyChanged{};
   // A file is opened from outside: the main window's placement becomes the playlist window's
   // default placement.
   std::function<void()> savePlacement{};

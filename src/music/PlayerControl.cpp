@@ -3,6 +3,7 @@
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
 #include "music/MusicSources.h"
+#include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 
 #include <QFileInfo>
@@ -43,9 +44,7 @@ bool IsPlayingNow(int index) {
   return IsCurrentFile(index) && (mode == kModePlaying || mode == kModePaused);
 }
 
-void SelectPlayIndex() {
-  if (MusicWindowExists()) Call(gHooks.selectEntry, PlayIndex);
-}
+void SelectPlayIndex() { emit PlayerEvents().TrackStarted(PlayIndex); }
 
 // Walks the play order one step (backwards for "previous"), wrapping at both ends.
 void StepOrder() {
@@ -65,13 +64,13 @@ void SetPlayerControlHooks(PlayerControlHooks hooks) { gHooks = std::move(hooks)
 void PreviousTrack() {
   PauseOn = false;
   PreviousRequested = true;
-  Call(gHooks.stateChanged);
+  emit PlayerEvents().StateChanged();
 }
 
 void NextTrack() {
   PauseOn = false;
   NextRequested = true;
-  Call(gHooks.stateChanged);
+  emit PlayerEvents().StateChanged();
 }
 
 void ToBeginning() {
@@ -80,7 +79,7 @@ void ToBeginning() {
   SeekPosition.store(0);
   PostPlayerCommand(kCommandSeek);
   PauseOn = false;
-  Call(gHooks.stateChanged);
+  emit PlayerEvents().StateChanged();
 }
 
 void PlayToggle() {
@@ -88,13 +87,13 @@ void PlayToggle() {
   PauseOn = false;
   const FList* entry = GetEntry(PlayIndex);
   SuppressAdvance = !(entry && !gFailedFile.isEmpty() && entry->S2 == gFailedFile);
-  Call(gHooks.stateChanged);
+  emit PlayerEvents().StateChanged();
 }
 
 void PauseToggle() {
   PauseOn = !PauseOn;
   PostPlayerCommand(PauseOn ? kCommandPause : kCommandResume);
-  Call(gHooks.stateChanged);
+  emit PlayerEvents().StateChanged();
 }
 
 void RandomToggle() {
@@ -103,7 +102,7 @@ void RandomToggle() {
     SetOrderPosOf(PlayIndex);
   else
     OrderPos = PlayIndex;
-  Call(gHooks.stateChanged);
+  emit PlayerEvents().StateChanged();
 }
 
 void ShowList() {
@@ -117,12 +116,12 @@ void ShowList() {
 
 void StopPlaying() {
   PlayOn = false;
-  Call(gHooks.stateChanged);
+  emit PlayerEvents().StateChanged();
 }
 
 void SwitchMusicOn() {
   PlayOn = true;
-  Call(gHooks.stateChanged);
+  emit PlayerEvents().StateChanged();
 }
 
 void StartTrack() {
@@ -132,7 +131,7 @@ void StartTrack() {
     SetCurrentFile(entry->S2, PlayIndex);
     PostPlayerCommand(kCommandOpen);
     TrackCaption = CaptionOf(PlayIndex, *entry);
-    Call(gHooks.setCaption, TrackCaption);
+    emit PlayerEvents().CaptionChanged(TrackCaption);
     gFailedFile.clear();
   }
   SuppressAdvance = false;
@@ -161,12 +160,12 @@ void PlayerTick() {
     gFailedFile = CurrentFile();
     StopPlaying();
     // Nothing plays: the caption must not name the file that could not be opened.
-    Call(gHooks.setCaption, QString());
+    emit PlayerEvents().CaptionChanged(QString());
     Call(gHooks.showMessage, OpenFailureText(gFailedFile));
   }
 
-  if (SpeedControlStale.exchange(false) && MusicWindowExists())
-    Call(gHooks.enableSpeedBox, !SpeedFixed.load() || StreamActiveNow());
+  if (SpeedControlStale.exchange(false))
+    emit PlayerEvents().SpeedControlChanged(!SpeedFixed.load() || StreamActiveNow());
 
   if (RequestedSpeed != PlaySpeed.load()) {
     PlaySpeed.store(RequestedSpeed);
@@ -179,7 +178,7 @@ void PlayerTick() {
   if (PlayOn) {
     if (MusicCount() == 0) {
       StopPlaying();
-      Call(gHooks.setCaption, QStringLiteral("Звуковые файлы не найдены"));
+      emit PlayerEvents().CaptionChanged(QStringLiteral("Звуковые файлы не найдены"));
     } else if (IndexRequested) {
       IndexRequested = false;
       // Only the file that sounds right now is left alone; an entry that merely has the same
@@ -213,7 +212,7 @@ void PlayerTick() {
     }
   } else if (MciDeviceId.load() > 0 || StreamActiveNow()) {
     PostPlayerCommand(kCommandClose);
-    Call(gHooks.setCaption, QString());
+    emit PlayerEvents().CaptionChanged(QString());
   }
 
   if (ShowListRequested) {
@@ -227,9 +226,9 @@ void TitleFound(int index) {
   // The title is read while the file opens, after the caption was set from the file name.
   if (PlayOn && IsCurrentFile(index)) {
     TrackCaption = CaptionOf(index, *GetEntry(index));
-    Call(gHooks.setCaption, TrackCaption);
+    emit PlayerEvents().CaptionChanged(TrackCaption);
   }
-  Call(gHooks.titleFound, index);
+  emit PlayerEvents().TitleFound(index);
 }
 
 void ResetPlayerControl() {

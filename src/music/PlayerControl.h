@@ -32,17 +32,11 @@ inline QString TrackCaption;
 
 inline constexpr int kPlayerTickMs = 900;
 
+// What the player asks of the windows that host it (the game window sets them). What it tells
+// its watchers goes through TPlayerEvents instead, to any number of them.
 struct PlayerControlHooks {
-  // PlayOn, PauseOn or RandomOn changed: menus and buttons show them again.
-  std::function<void()> stateChanged{};
-  // The main window's caption: the program's name, then " - " and this text (none when empty).
-  std::function<void(const QString&)> setCaption{};
   // An information box with the program's name as its caption.
   std::function<void(const QString&)> showMessage{};
-  // The playlist window (when it exists) selects this entry.
-  std::function<void(int)> selectEntry{};
-  // The playlist window (when it exists) enables or disables its speed box.
-  std::function<void(bool)> enableSpeedBox{};
   // The playlist window is shown, or closed when it exists (it toggles).
   std::function<void()> showMusicWindow{};
   // Whether the playlist window exists, and bringing it forward (restored when minimised).
@@ -54,8 +48,6 @@ struct PlayerControlHooks {
   std::function<void()> savePlacement{};
   // The display is in use (the screen saver and power saving stay away).
   std::function<void()> keepAwake{};
-  // An entry of the list learnt its title and length from its tags.
-  std::function<void(int)> titleFound{};
 };
 void SetPlayerControlHooks(PlayerControlHooks hooks);
 

@@ -1,5 +1,6 @@
 // The engine with real files through SDL's dummy output: the playback thread driven by the
 // player tick, the two paths, the commands, titles from tags, and files or outputs that fail.
+#include "music/PlayerEvents.h"
 #include "list_test_support.h"
 #include "music/MusicEngine.h"
 #include "music/PlayerControl.h"
@@ -50,8 +51,9 @@ class EngineTest : public FreshMusicState {
     PlayOn = true;
     PauseOn = false;
     RandomOn = false;
+    QObject::connect(&PlayerEvents(), &TPlayerEvents::CaptionChanged, &watcher_,
+                     [this](const QString& c) { captions_.append(c); });
     SetPlayerControlHooks({
-        .setCaption = [this](const QString& c) { captions_.append(c); },
         .showMessage = [this](const QString& m) { messages_.append(m); },
     });
     MusicSources = folder_;
@@ -75,6 +77,7 @@ class EngineTest : public FreshMusicState {
 
   std::optional<ScopedEnv> driver_;
   QString folder_;
+  QObject watcher_;  // follows the captions while the test lives
   QStringList captions_;
   QStringList messages_;
 };

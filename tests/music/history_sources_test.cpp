@@ -1,5 +1,6 @@
 // The history of loaded sources: most recent first, 24 at most, no repeats, kept in the
 // settings; and the music settings around it.
+#include "music/PlayerEvents.h"
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ class History : public PrivateSettingsHome {
 
 TEST_F(History, NewestFirstAtMost24AndNeverTwice) {
   int told = 0;
-  SetMusicListHooks({.historyChanged = [&] { ++told; }});
+  QObject watcher;
+  QObject::connect(&PlayerEvents(), &TPlayerEvents::HistoryChanged, &watcher, [&] { ++told; });
   for (int i = 0; i < 30; ++i)
     RecordSources(QStringLiteral("/music/%1").arg(i));
   ASSERT_EQ(MusicHistory.size(), kHistoryLimit);

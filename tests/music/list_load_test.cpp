@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "list_test_support.h"
+#include "music/PlayerEvents.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ TEST_F(ListLoading, TwoFoldersLoadOneAfterTheOtherEachSorted) {
 
 TEST_F(ListLoading, ALoadClosesWhatPlaysRecordsTheSourcesAndSetsThePlayOrder) {
   int loaded = 0;
-  SetMusicListHooks({.listLoaded = [&] { ++loaded; }});
+  QObject watcher;
+  QObject::connect(&PlayerEvents(), &TPlayerEvents::ListLoaded, &watcher, [&] { ++loaded; });
   MusicSources = a_;
   OrderPos = 5;
   PlayIndex = 9;
@@ -66,11 +68,12 @@ TEST_F(ListLoading, ALoadClosesWhatPlaysRecordsTheSourcesAndSetsThePlayOrder) {
 
 TEST_F(ListLoading, ASecondLoadWhileOneRunsIsIgnored) {
   int nested = 0;
-  SetMusicListHooks({.listLoaded = [&] {
+  QObject watcher;
+  QObject::connect(&PlayerEvents(), &TPlayerEvents::ListLoaded, &watcher, [&] {
     MusicSources = b_;
     LoadMusic(QString());
     ++nested;
-  }});
+  });
   MusicSources = a_;
   LoadMusic(QString());
   EXPECT_EQ(nested, 1);

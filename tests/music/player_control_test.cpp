@@ -3,6 +3,7 @@
 #include "list_test_support.h"
 #include "music/MusicEngine.h"
 #include "music/PlayerControl.h"
+#include "music/PlayerEvents.h"
 
 #include <set>
 
@@ -19,8 +20,9 @@ class PlayerControlTest : public FreshMusicState {
     PlayOn = true;
     PauseOn = false;
     RandomOn = false;
+    QObject::connect(&PlayerEvents(), &TPlayerEvents::CaptionChanged, &watcher_,
+                     [this](const QString& c) { captions_.append(c); });
     SetPlayerControlHooks({
-        .setCaption = [this](const QString& c) { captions_.append(c); },
         .showMessage = [this](const QString& m) { messages_.append(m); },
         .keepAwake = [this] { ++keepAwake_; },
     });
@@ -77,6 +79,7 @@ class PlayerControlTest : public FreshMusicState {
     return PlayIndex;
   }
 
+  QObject watcher_;  // the captions are followed while the test lives
   QStringList captions_;
   QStringList messages_;
   int keepAwake_ = 0;
