@@ -1,5 +1,4 @@
 #include "music/MusicSources.h"
-#include "music/PlayerControl.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -119,11 +119,6 @@ void StopPlaying() {
   emit PlayerEvents().StateChanged();
 }
 
-void SwitchMusicOn() {
-  PlayOn = true;
-  emit PlayerEvents().StateChanged();
-}
-
 void StartTrack() {
   if (MusicCount() > 0) {
     if (PlayIndex < 0 || PlayIndex >= MusicCount()) PlayIndex = 0;
@@ -173,7 +168,7 @@ void PlayerTick() {
   }
 
   OpenPendingSoundPaths();
-  if (OpenRequested) ApplyOpenRequest();
+  ApplyOpenRequestWhenDue();
 
   if (PlayOn) {
     if (MusicCount() == 0) {

@@ -7,15 +7,11 @@
 // The windows keep their check marks, caption and playlist view in step through the hooks.
 #include <QString>
 
+#include "music/PlayerState.h"
+
 #include <atomic>
 #include <functional>
 
-// Music on (the menu item MIPlay "Воспроизводить"), paused (MIPause "Пауза"), random order
-// (MIRandom "Случайный выбор"). Change them through the operations below, which tell the
-// windows.
-inline bool PlayOn = true;
-inline bool PauseOn = false;
-inline bool RandomOn = true;
 
 inline bool NextRequested = false;
 inline bool PreviousRequested = false;
@@ -62,8 +58,6 @@ void ShowList();
 
 // Music off: MIPlay unchecked.
 void StopPlaying();
-// Music on (a load started by request).
-void SwitchMusicOn();
 // Hands the entry at PlayIndex to the playback thread and shows it in the caption.
 void StartTrack();
 // The handler of TimerTime, every 900 ms.

@@ -1,5 +1,7 @@
 #include "music/PlayerState.h"
 
+#include "music/PlayerEvents.h"
+
 #include <array>
 #include <functional>
 #include <mutex>
@@ -115,4 +117,9 @@ void ResetPlayerState() {
   IndexRequested = false;
   SuppressAdvance = false;
   OpenRequested = false;
+}
+
+void SwitchMusicOn() {
+  PlayOn = true;
+  emit PlayerEvents().StateChanged();
 }

@@ -71,6 +71,15 @@ bool PlayerCommandPending();
 int LastPostedCommand();
 void ClearPlayerCommands();
 
+// Music on (the menu item MIPlay "Воспроизводить"), paused (MIPause "Пауза"), random order
+// (MIRandom "Случайный выбор"). Change them through the player's operations, which tell the
+// watchers (TPlayerEvents::StateChanged).
+inline bool PlayOn = true;
+inline bool PauseOn = false;
+inline bool RandomOn = true;
+// Music on (a load started by request), told to the watchers.
+void SwitchMusicOn();
+
 // A request to start the entry RequestedIndex of the music list.
 inline int RequestedIndex = 0;
 inline bool IndexRequested = false;
