@@ -274,20 +274,23 @@ TEST(Indicator, TooSmallControlsDrawOnlyWhatFits) {
   }
   const QSize blackSizes[] = {{10, kHeight}, {5, kHeight}, {kWidth, 9}, {kWidth, 8},
                               {kWidth, 2}, {1, 1}};
-  for (const QSize& size : blackSizes)
-    for (int look : {TJOVIndicator::Classic, TJOVIndicator::Gradient, TJOVIndicator::Analogue})
+  const int looks[] = {TJOVIndicator::Classic, TJOVIndicator::Gradient, TJOVIndicator::Analogue};
+  for (const QSize& size : blackSizes) {
+    for (int look : looks) {
       for (int position : {0, 128}) {
-      SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " look " << look
-                                      << " position " << position);
-      TJOVIndicator indicator;
-      indicator.resize(size);
-      indicator.SetModification(look);
-      indicator.SetPosition0(position);
-      indicator.SetPosition1(position);
-      const QImage picture = Picture(indicator);
-      for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) ASSERT_EQ(At(picture, x, y), kBlack);
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " look "
+                                        << look << " position " << position);
+        TJOVIndicator indicator;
+        indicator.resize(size);
+        indicator.SetModification(look);
+        indicator.SetPosition0(position);
+        indicator.SetPosition1(position);
+        const QImage picture = Picture(indicator);
+        for (int y = 0; y < picture.height(); ++y)
+          for (int x = 0; x < picture.width(); ++x) ASSERT_EQ(At(picture, x, y), kBlack);
+      }
     }
+  }
 }
 
 TEST(Indicator, LimitsLevelsAndLooksToTheirRanges) {
