@@ -58,7 +58,7 @@ TJOVIndicator::TJOVIndicator(QWidget* owner) : QWidget(owner) {
   // Every paint covers the whole control, so nothing need be erased under it.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
-  // Hosts react to the pointer moving over the bars, not only while a button is held.
+  // OnMouseMove reports every move over the control, not only moves with a button held.
   setMouseTracking(true);
   setAccessibleName(QStringLiteral("Индикатор уровня"));
   setAccessibleDescription(QStringLiteral("Уровень звука левого и правого каналов"));
