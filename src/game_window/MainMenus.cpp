@@ -199,7 +199,7 @@ void TMainForm::BuildMenus() {
   music->addSeparator();
   QAction* showList = AddItem(music, S("MIShowList"), S("Список"));
   showList->setShortcut(Qt::Key_F5);
-  showList->setEnabled(false);
+  connect(showList, &QAction::triggered, this, [] { ShowList(); });
 
   // Shortcuts and file types.
   QMenu* start = params->addMenu(S("Запуск"));

@@ -103,7 +103,7 @@ void TMainForm::SaveSettings() {
     WriteInteger(QStringLiteral("FieldWidth"), game_->State().well.Width());
     WriteInteger(QStringLiteral("FieldHeight"), game_->State().well.Height());
   }
-  WriteBool(QStringLiteral("ShowListMusic"), MusicFormExists.load());
+  WriteBool(QStringLiteral("ShowListMusic"), musicWindowWasOpen_ || MusicFormExists.load());
   const QPoint at = frameGeometry().topLeft();
   WriteInteger(QStringLiteral("Left"), at.x());
   WriteInteger(QStringLiteral("Top"), at.y());

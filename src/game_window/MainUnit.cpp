@@ -32,6 +32,8 @@
 #include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 #include "music/SourceCommands.h"
+#include "music_ui/MusicUnit.h"
+#include "music_ui/MusicWindow.h"
 #include "shell/FileTypeUnit.h"
 #include "platform/KeepAwake.h"
 #include "shell/HandOver.h"
@@ -144,11 +146,23 @@ void TMainForm::WireMusic() {
   };
   connect(&PlayerEvents(), &TPlayerEvents::StateChanged, this, syncItems);
   connect(&PlayerEvents(), &TPlayerEvents::CaptionChanged, this, [this](const QString& text) { SetCaption(text); });
+  const auto savePlacement = [this] { SaveMusicWindowPlacement(frameGeometry()); };
   SetPlayerControlHooks({
       .showMessage = [](const QString& text) { ShowMessageWindow(text, QStyle::SP_MessageBoxInformation); },
-      .musicWindowExists = [] { return MusicFormExists.load(); },
+      .showMusicWindow = [] { ShowMusicWindow(); },
+      .musicWindowExists = [] { return MusicForm() != nullptr; },
+      .raiseMusicWindow = [] { RaiseMusicWindow(); },
       .focusMainWindow = [this] { activateWindow(); },
+      .savePlacement = savePlacement,
       .keepAwake = [] { SimulateUserActivity(); },
+  });
+  SetMusicListHooks({
+      .savePlacement = savePlacement,
+      .showMusicWindow =
+          [] {
+            if (!MusicForm()) ShowMusicWindow();
+            RaiseMusicWindow();
+          },
   });
 }
 
@@ -183,6 +197,11 @@ void TMainForm::StopOnce() {
   if (TFrameForm* frame = FrameForm()) frame->TimerTime()->stop();
   EngineStop();
   SetPlayerControlHooks({});
+  SetMusicListHooks({});
+  // The playlist window goes with the game window that hosts it, writing its settings first;
+  // whether it was open is kept for the next start.
+  musicWindowWasOpen_ = MusicForm() != nullptr;
+  delete MusicForm();
 }
 
 void TMainForm::SplashClosed() {
@@ -326,6 +345,8 @@ void TMainForm::SetCaption(const QString& caption) {
 
 void TMainForm::ShowWindows() {
   if (isMinimized()) showNormal();
+  // The playlist window made while the program was starting waits for this.
+  if (TMusicForm* list = MusicForm(); list && !list->isVisible()) list->show();
   show();
   raise();
   activateWindow();
@@ -389,7 +410,7 @@ void TMainForm::ShowHighScores(bool afterGame) { ShowHighScoresDialog(afterGame)
 
 void TMainForm::TogglePlaylist() {
   emit playlistToggleRequested();
-  activateWindow();
+  ShowList();
 }
 
 bool TMainForm::FallingHeld() const {

@@ -160,6 +160,8 @@ class TMainForm : public QMainWindow, private GameView {
   QMenu* windowsMenu_ = nullptr;
   TJOVTrayIcon* JOVTrayIcon_ = nullptr;
   QTimer* TimerMap_ = nullptr;
+  // The playlist window was open when the music stopped (ShowListMusic).
+  bool musicWindowWasOpen_ = false;
   bool stopped_ = false;
   std::map<QString, QAction*> items_;
   QAction* pictureMode_ = nullptr;  // the background item in effect

@@ -1,5 +1,7 @@
 #include "music/MusicList.h"
 
+#include "music/PlayerEvents.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -35,6 +37,7 @@ FList* GetEntry(int index) {
 int MusicCount() { return static_cast<int>(MusicList.size()); }
 
 void ClearList() {
+  emit PlayerEvents().ListClearing();
   MusicList.clear();
   MusicTotalSize = 0;
 }

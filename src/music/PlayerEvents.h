@@ -21,6 +21,10 @@ class TPlayerEvents : public QObject {
   void TrackStarted(int index);
   // The entry at index learnt its title and length from its tags.
   void TitleFound(int index);
+  // The list is about to be emptied (a load that rebuilds it, the engine's stop): its entries
+  // go now, and a load's new ones are not whole before ListLoaded. Whoever shows the list lets
+  // go of it in between.
+  void ListClearing();
   // A load ended: the list was rebuilt or extended.
   void ListLoaded();
   // The history of sources changed.

@@ -1,0 +1,887 @@
+#include "music_ui/MusicUnit.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "components/JOVIndicator.h"
+#include "music/FrameUnit.h"
+#include "music/MixerControl.h"
+#include "music/MusicEngine.h"
+#include "music/MusicList.h"
+#include "music/MusicSources.h"
+#include "music/PlayerControl.h"
+#include "music/PlayerEvents.h"
+#include "music/PlayerState.h"
+#include "music/SourceCommands.h"
+#include "music_ui/ListAppearance.h"
+#include "music_ui/MusicListBox.h"
+#include "music_ui/MusicStatusBar.h"
+#include "music_ui/ToolImages.h"
+#include "shell/MenuHelpers.h"
+#include "shell/ModalBracket.h"
+#include "shell/PathHelpers.h"
+#include "shell/Settings.h"
+#include "shell/SystemInfo.h"
+#include "shell/TextHelpers.h"
+#include "shell/WindowModes.h"
+#include "shell/WindowPlacement.h"
+
+namespace {
+
+using plitkon::MixerControl;
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+constexpr int kDesignedIndicatorWidth = 19;
+constexpr QSize kDesignedClient(647, 245);
+
+// The settings of the window.
+const char* const kListShowHint = "ListShowHint";
+const char* const kListColor = "ListColor";
+const char* const kListFontColor = "ListFontColor";
+const char* const kListFontHeight = "ListFontHeight";
+const char* const kListFontName = "ListFontName";
+const char* const kListFontBold = "ListFontBold";
+const char* const kListInterval = "ListInterval";
+const char* const kListNumberColor = "ListNumberColor";
+const char* const kListTop = "ListTop";
+const char* const kListLeft = "ListLeft";
+const char* const kListWidth = "ListWidth";
+const char* const kListHeight = "ListHeight";
+const char* const kListColumns = "ListColumns";
+const char* const kListMaximized = "ListMaximized";
+const char* const kShowMusicMin = "ShowMusicMin";
+const char* const kSpeedSound = "SpeedSound";
+const char* const kIndicatorBC = "IndicatorBC";
+const char* const kIndicatorEC = "IndicatorEC";
+const char* const kIndicatorCSKey = "IndicatorCS";
+const char* const kIndicatorModification = "IndicatorModification";
+const char* const kIndicatorW = "IndicatorW";
+const char* const kListLayered = "ListLayered";
+const char* const kListOneClick = "ListOneClick";
+const char* const kListTB1Top = "ListTB1Top";
+const char* const kListTB1Left = "ListTB1Left";
+const char* const kListTB2Top = "ListTB2Top";
+const char* const kListTB2Left = "ListTB2Left";
+
+// A font height is kept as Windows keeps it: negative for pixels, positive for points.
+QFont FontOfHeight(const QString& name, int height, bool bold) {
+  QFont font(name);
+  if (height < 0)
+    font.setPixelSize(-height);
+  else if (height > 0)
+    font.setPointSize(height);
+  font.setBold(bold);
+  return font;
+}
+
+int HeightOfFont(const QFont& font) {
+  return font.pixelSize() > 0 ? -font.pixelSize() : std::max(1, font.pointSize());
+}
+
+// A face this machine does not have falls back to a present sans-serif face of the same height.
+QString PresentFamily(const QString& wanted) {
+  if (QFontDatabase::hasFamily(wanted))
+    return wanted;
+  QFont probe(wanted);
+  probe.setStyleHint(QFont::SansSerif);
+  return QFontInfo(probe).family();
+}
+
+}  // namespace
+
+TMusicForm::TMusicForm(QWidget* owner, const QRect& gameWindow)
+    : QMainWindow(owner, Qt::Window) {
+  setObjectName(QStringLiteral("MusicForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMinimumSize(150, 150);
+  QFont designed(QStringLiteral("Tahoma"));
+  designed.setPixelSize(11);
+  setFont(designed);
+  setWindowIcon(QApplication::windowIcon());
+  setAcceptDrops(true);
+
+  BuildToolBars();
+  BuildPanels();
+  BuildMenus();
+  ReadSettings(gameWindow);
+  FollowThePlayer();
+
+  // The track's times once a second; the levels every 50 ms when the picture is new.
+  Timer1_ = new QTimer(this);
+  Timer1_->setObjectName(QStringLiteral("Timer1"));
+  Timer1_->setInterval(1000);
+  connect(Timer1_, &QTimer::timeout, this, &TMusicForm::Timer1Timer);
+  Timer1_->start();
+  TimerFrame_ = new QTimer(this);
+  TimerFrame_->setObjectName(QStringLiteral("TimerFrame"));
+  TimerFrame_->setInterval(50);
+  connect(TimerFrame_, &QTimer::timeout, this, [this] {
+    plitkon::MusicEngine* engine = plitkon::Engine();
+    if (!engine || Startup().TrayStart || isMinimized() || !isVisible())
+      return;
+    if (engine->Picture().ScopeFreshList.exchange(false))
+      UpdateLevels();
+  });
+  TimerFrame_->start();
+  MusicFormExists = true;
+}
+
+TMusicForm::~TMusicForm() {
+  MusicFormExists = false;
+  // Nothing left to play from: the game window's caption names no track any more.
+  if (MusicCount() == 0)
+    emit PlayerEvents().CaptionChanged(QString());
+  if (SettingsWritable() && !settingsWritten_)
+    BeforeClose();
+}
+
+// ---- building ----
+
+QAction* TMusicForm::AddTool(QToolBar* bar, const char* name, const QString& hint, int image) {
+  QAction* action = bar->addAction(ToolIcon(image), hint);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setToolTip(hint);
+  if (QWidget* button = bar->widgetForAction(action)) {
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(hint);
+  }
+  return action;
+}
+
+void TMusicForm::BuildToolBars() {
+  ToolBar1_ = new QToolBar(S("Выбор"), this);
+  ToolBar1_->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar2_ = new QToolBar(S("Воспроизведение"), this);
+  ToolBar2_->setObjectName(QStringLiteral("ToolBar2"));
+  for (QToolBar* bar : {ToolBar1_, ToolBar2_}) {
+    bar->setIconSize(QSize(16, 16));
+    bar->setMovable(true);
+    bar->setFloatable(true);
+    bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, bar);
+  }
+  addToolBarBreak(Qt::TopToolBarArea);
+  insertToolBarBreak(ToolBar2_);
+
+  // The choice bar.
+  AddTool(ToolBar1_, "TBOpenDir", S("Открыть"), kImageOpen)->setData(kSourceOpenDir);
+  AddTool(ToolBar1_, "TBAddDir", S("Добавить"), kImageAdd)->setData(kSourceAddDir);
+  AddTool(ToolBar1_, "TBRepeat", S("Предыстория"), kImageHistory);
+  AddTool(ToolBar1_, "TBSave", S("Сохранить (Ctrl+S)"), kImageSave);
+  AddTool(ToolBar1_, "TBQueryID", S("Запрос заголовков из MP3 и WMA файлов"), kImageQuery);
+  AddTool(ToolBar1_, "TBItemEdit", S("Изменить заголовок (Shift+Enter)"), kImageEdit);
+  ToolBar1_->addSeparator();
+  AddTool(ToolBar1_, "TBSort", S("Сортировать"), kImageSort);
+  AddTool(ToolBar1_, "TBColorScheme", S("Цветовая схема"), kImageColorScheme);
+  AddTool(ToolBar1_, "TBColumns", S("Столбцы"), kImageColumns);
+  ToolBar1_->addSeparator();
+  AddTool(ToolBar1_, "TBScope", S("Осциллограф (Правая кнопка - Хранитель экрана)"), kImageScope);
+  AddTool(ToolBar1_, "TBServer", S("Хранитель экрана (F9)"), kImageServer);
+  QAction* mainForm = ToolBar1_->addAction(QApplication::windowIcon(), S("Plitkon (F12)"));
+  mainForm->setObjectName(QStringLiteral("TBMainForm"));
+  if (QWidget* button = ToolBar1_->widgetForAction(mainForm)) {
+    button->setObjectName(QStringLiteral("TBMainForm"));
+    button->setAccessibleName(mainForm->text());
+  }
+  QAction* sound = AddTool(ToolBar1_, "TBSound", S("Громкость (F11)"), kImageSound);
+  if (QWidget* button = ToolBar1_->widgetForAction(sound))
+    AppendSoundHint(button);
+  AddTool(ToolBar1_, "TBExit", S("Закрыть (Esc, Alt+F4)"), kImageExit);
+
+  // The playing bar.
+  AddTool(ToolBar2_, "TBPrevious", S("Предыдущий"), kImagePrevious);
+  AddTool(ToolBar2_, "TBNext", S("Следующий (F6)"), kImageNext);
+  AddTool(ToolBar2_, "TBPlay", S("Воспроизводить (Enter)"), kImagePlay)->setCheckable(true);
+  AddTool(ToolBar2_, "TBPause", S("Пауза (Space)"), kImagePause)->setCheckable(true);
+  AddTool(ToolBar2_, "TBBegin", S("В начало"), kImageBegin);
+  AddTool(ToolBar2_, "TBFavorites", S("Избранные команды"), kImageFavorites)->setData(44);
+  AddTool(ToolBar2_, "TBRandom", S("Случайный выбор (F7)"), kImageRandom)->setCheckable(true);
+  TrackBar1_ = new QSlider(Qt::Horizontal, ToolBar2_);
+  TrackBar1_->setObjectName(QStringLiteral("TrackBar1"));
+  TrackBar1_->setFixedWidth(85);
+  TrackBar1_->setRange(0, 100);
+  TrackBar1_->setPageStep(1);
+  TrackBar1_->setToolTip(S("Громкость общая"));
+  TrackBar1_->setAccessibleName(S("Громкость общая"));
+  TrackBar1_->setEnabled(false);
+  ToolBar2_->addWidget(TrackBar1_);
+  QAction* mute = AddTool(ToolBar2_, "TBMute", S("Выключить звук"), kImageMuteOff);
+  mute->setCheckable(true);
+  mute->setEnabled(false);
+  SESpeed_ = new QSpinBox(ToolBar2_);
+  SESpeed_->setObjectName(QStringLiteral("SESpeed"));
+  SESpeed_->setRange(1, 200);
+  SESpeed_->setValue(100);
+  SESpeed_->setToolTip(S("Скорость воспроизведения, % (1-200)"));
+  SESpeed_->setAccessibleName(S("Скорость воспроизведения, % (1-200)"));
+  ToolBar2_->addWidget(SESpeed_);
+  AddTool(ToolBar2_, "TBOneClick", S("Открывать одним щелчком"), kImageOneClick)->setCheckable(true);
+
+  // What the player does for the buttons of this bar is what its menu items do.
+  connect(Item(S("TBPrevious")), &QAction::triggered, this, [] { PreviousTrack(); });
+  connect(Item(S("TBNext")), &QAction::triggered, this, [] { NextTrack(); });
+  connect(Item(S("TBPlay")), &QAction::triggered, this, [] { PlayToggle(); });
+  connect(Item(S("TBPause")), &QAction::triggered, this, [] { PauseToggle(); });
+  connect(Item(S("TBBegin")), &QAction::triggered, this, [] { ToBeginning(); });
+  connect(Item(S("TBRandom")), &QAction::triggered, this, [] { RandomToggle(); });
+  connect(Item(S("TBExit")), &QAction::triggered, this, &QWidget::close);
+  connect(mainForm, &QAction::triggered, this, [] {
+    if (QWidget* game = MainWindow())
+      BringWindowToFront(game, true, true);
+  });
+  connect(SESpeed_, &QSpinBox::valueChanged, this, [](int percent) { RequestedSpeed = percent * 10; });
+  connect(TrackBar1_, &QSlider::valueChanged, this, [this](int value) {
+    plitkon::TFrameForm* frame = plitkon::FrameForm();
+    if (!frame || !frame->Mixer().MixerReady() || !TrackBar1_->isEnabled())
+      return;
+    MixerControl& mixer = frame->Mixer();
+    mixer.MixerSetVolume(static_cast<std::uint32_t>(std::lround(value * double(mixer.VolumeMax()) / 100.0)));
+  });
+  connect(mute, &QAction::toggled, this, [mute](bool down) {
+    mute->setIcon(ToolIcon(down ? kImageMuteOn : kImageMuteOff));
+    plitkon::TFrameForm* frame = plitkon::FrameForm();
+    if (frame && frame->Mixer().MixerReady())
+      frame->Mixer().MixerSetMute(down);
+  });
+
+  // The commands of the next steps of this window are shown, not offered, until they exist.
+  for (const char* later : {"TBSave", "TBQueryID", "TBItemEdit", "TBSort", "TBScope", "TBServer",
+                            "TBSound", "TBFavorites", "TBOneClick"})
+    Item(QString::fromLatin1(later))->setEnabled(false);
+}
+
+void TMusicForm::BuildPanels() {
+  auto* panel2 = new QWidget(this);
+  panel2->setObjectName(QStringLiteral("Panel2"));
+  auto* layout = new QHBoxLayout(panel2);
+  layout->setContentsMargins(0, 0, 0, 0);
+  Splitter1_ = new QSplitter(Qt::Horizontal, panel2);
+  Splitter1_->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1_->setHandleWidth(2);
+  Splitter1_->setChildrenCollapsible(false);
+  auto* panel3 = new QFrame(Splitter1_);
+  panel3->setObjectName(QStringLiteral("Panel3"));
+  panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  auto* listLayout = new QHBoxLayout(panel3);
+  listLayout->setContentsMargins(1, 1, 1, 1);
+  ListBox1_ = new TMusicListBox(panel3);
+  ListBox1_->setContextMenuPolicy(Qt::CustomContextMenu);
+  listLayout->addWidget(ListBox1_);
+  auto* panel1 = new QFrame(Splitter1_);
+  panel1->setObjectName(QStringLiteral("Panel1"));
+  panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel1->setMinimumSize(kDesignedIndicatorWidth, 35);
+  auto* indicatorLayout = new QHBoxLayout(panel1);
+  indicatorLayout->setContentsMargins(1, 1, 1, 1);
+  JOVIndicator1_ = new TJOVIndicator(panel1);
+  JOVIndicator1_->setObjectName(QStringLiteral("JOVIndicator1"));
+  JOVIndicator1_->setCursor(Qt::PointingHandCursor);
+  JOVIndicator1_->SetBeginColor(ColorFromBgr(0xC08000));
+  JOVIndicator1_->SetEndColor(ColorFromBgr(0xFFFF00));
+  JOVIndicator1_->SetModification(TJOVIndicator::Gradient);
+  JOVIndicator1_->setMinimumSize(1, 1);
+  indicatorLayout->addWidget(JOVIndicator1_);
+  Panel1_ = panel1;
+  Splitter1_->setStretchFactor(0, 1);
+  Splitter1_->setStretchFactor(1, 0);
+  layout->addWidget(Splitter1_);
+  setCentralWidget(panel2);
+
+  StatusBar1_ = new TMusicStatusBar(this);
+  StatusBar1_->setContextMenuPolicy(Qt::CustomContextMenu);
+  setStatusBar(StatusBar1_);
+
+  connect(JOVIndicator1_, &TJOVIndicator::OnMouseUp, this, [this](Qt::MouseButton button, QPoint at) {
+    if (button == Qt::LeftButton)
+      AdvanceIndicatorScheme();
+    else if (button == Qt::RightButton)
+      PopupMenu2_->popup(JOVIndicator1_->mapToGlobal(at));
+  });
+}
+
+QMenu* TMusicForm::BuildAppearanceMenus(QMenu* parent) {
+  QAction* background = parent->addAction(S("Цвет фона"));
+  background->setObjectName(QStringLiteral("MIListColor"));
+  connect(background, &QAction::triggered, this, [this] {
+    PickColor(ListBox1_->ListColor(), [this](const QColor& c) { ListBox1_->SetListColor(c); });
+  });
+  QAction* numbers = parent->addAction(S("Цвет цифр"));
+  numbers->setObjectName(QStringLiteral("MINumberColor"));
+  connect(numbers, &QAction::triggered, this, [this] {
+    PickColor(ListBox1_->NumberColor(), [this](const QColor& c) { ListBox1_->SetNumberColor(c); });
+  });
+  QAction* titles = parent->addAction(S("Цвет заголовков"));
+  titles->setObjectName(QStringLiteral("MIFontColor"));
+  connect(titles, &QAction::triggered, this, [this] {
+    PickColor(ListBox1_->FontColor(), [this](const QColor& c) { ListBox1_->SetFontColor(c); });
+  });
+
+  QMenu* fonts = parent->addMenu(S("Шрифт"));
+  fonts->setObjectName(QStringLiteral("MIFont"));
+  for (int preset = 1; preset <= 4; ++preset) {
+    QAction* item = fonts->addAction(QString::number(preset));
+    item->setData(preset);
+    connect(item, &QAction::triggered, this, [this, preset] { SetFontPreset(preset); });
+    if (preset == 1)
+      fonts->setDefaultAction(item);
+  }
+  connect(fonts->addAction(S("Выбрать")), &QAction::triggered, this, &TMusicForm::PickListFont);
+
+  QMenu* interval = parent->addMenu(S("Интервал"));
+  interval->setObjectName(QStringLiteral("MIInterval"));
+  for (int tag = 0; tag <= 2; ++tag) {
+    QAction* item = interval->addAction(QString::number(tag + 1));
+    item->setData(tag);
+    connect(item, &QAction::triggered, this, [this, tag] { SetInterval(tag); });
+    if (tag == 0)
+      interval->setDefaultAction(item);
+  }
+
+  QMenu* schemes = parent->addMenu(S("Цветовая схема"));
+  schemes->setObjectName(QStringLiteral("MIColorScheme"));
+  for (int n = 1; n <= kListSchemeCount; ++n) {
+    QAction* item = schemes->addAction(QString::number(n));
+    item->setData(n);
+    connect(item, &QAction::triggered, this, [this, n] { SetListScheme(n); });
+    if (n == 2)
+      schemes->setDefaultAction(item);
+  }
+
+  QMenu* columns = parent->addMenu(S("Столбцы"));
+  columns->setObjectName(QStringLiteral("MIColumns"));
+  columnItems_ = new QActionGroup(this);
+  for (int tag = -1; tag <= 8; ++tag) {
+    const QString caption = tag < 0 ? S("Авто") : tag == 0 ? S("Нет") : QString::number(tag);
+    QAction* item = columns->addAction(caption);
+    item->setData(tag);
+    item->setCheckable(true);
+    columnItems_->addAction(item);
+    connect(item, &QAction::triggered, this, [this, tag] { SetColumns(tag); });
+  }
+
+  QMenu* layered = parent->addMenu(S("Прозрачность"));
+  layered->setObjectName(QStringLiteral("MILayered"));
+  for (auto [caption, alpha] : {std::pair{"0%", 255}, {"25%", 192}, {"50%", 128}, {"75%", 64}}) {
+    QAction* item = layered->addAction(QString::fromLatin1(caption));
+    item->setData(alpha);
+    connect(item, &QAction::triggered, this, [this, alpha] { SetWindowOpacity(this, alpha, false); });
+  }
+  layered->menuAction()->setVisible(WindowOpacityAvailable());
+
+  // The tool buttons of the choice bar drop these down.
+  const auto dropDown = [this](const char* button, QMenu* menu) {
+    if (auto* tool = qobject_cast<QToolButton*>(ToolBar1_->widgetForAction(Item(QString::fromLatin1(button))))) {
+      tool->setMenu(menu);
+      tool->setPopupMode(QToolButton::InstantPopup);
+    }
+  };
+  dropDown("TBColorScheme", schemes);
+  dropDown("TBColumns", columns);
+  return schemes;
+}
+
+void TMusicForm::BuildMenus() {
+  PopupMenu1_ = new QMenu(this);
+  PopupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
+  const auto add = [this](QMenu* menu, const char* name, const char* caption) {
+    QAction* item = menu->addAction(S(caption));
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
+  };
+  connect(add(PopupMenu1_, "MIPrevious", "Предыдущий"), &QAction::triggered, this, [] { PreviousTrack(); });
+  connect(add(PopupMenu1_, "MINext", "Следующий"), &QAction::triggered, this, [] { NextTrack(); });
+  QAction* play = add(PopupMenu1_, "MIPlay", "Воспроизводить");
+  play->setCheckable(true);
+  connect(play, &QAction::triggered, this, [] { PlayToggle(); });
+  QAction* pause = add(PopupMenu1_, "MIPause", "Пауза");
+  pause->setCheckable(true);
+  connect(pause, &QAction::triggered, this, [] { PauseToggle(); });
+  connect(add(PopupMenu1_, "MIBegin", "В начало"), &QAction::triggered, this, [] { ToBeginning(); });
+  QAction* random = add(PopupMenu1_, "MIRandom", "Случайный выбор");
+  random->setCheckable(true);
+  connect(random, &QAction::triggered, this, [] { RandomToggle(); });
+  QAction* oneClick = add(PopupMenu1_, "MIOneClick", "Открывать одним щелчком");
+  oneClick->setCheckable(true);
+  oneClick->setEnabled(false);
+  PopupMenu1_->addSeparator();
+
+  // Sources: the same requests as the game window's, refused while a load runs.
+  const auto source = [this](QMenu* menu, const char* name, const char* caption, int tag) {
+    QAction* item = menu->addAction(S(caption));
+    item->setObjectName(QString::fromLatin1(name));
+    item->setData(tag);
+    connect(item, &QAction::triggered, this, [this, tag] {
+      if (ListIdle)
+        MusicSourceCommand(this, tag);
+    });
+    return item;
+  };
+  QMenu* open = PopupMenu1_->addMenu(S("Открыть"));
+  open->menuAction()->setObjectName(QStringLiteral("MIOpen"));
+  source(open, "MIOpenDir", "Директорию", kSourceOpenDir);
+  source(open, "MIOpenList", "Список", kSourceOpenList);
+  add(open, "MIOpenFile", "Файл")->setEnabled(false);
+  QMenu* addMenu = PopupMenu1_->addMenu(S("Добавить"));
+  addMenu->menuAction()->setObjectName(QStringLiteral("MIAdd"));
+  source(addMenu, "MIAddDir", "Директорию", kSourceAddDir);
+  source(addMenu, "MIAddList", "Список", kSourceAddList);
+  add(addMenu, "MIAddFile", "Файл")->setEnabled(false);
+  historyMenu_ = PopupMenu1_->addMenu(S("Предыстория"));
+  historyMenu_->menuAction()->setObjectName(QStringLiteral("MIRepeat"));
+  add(PopupMenu1_, "MISaveList", "Сохранить")->setEnabled(false);
+  add(PopupMenu1_, "N24", "Запрос заголовков")->setEnabled(false);
+  add(PopupMenu1_, "N25", "Изменить заголовок")->setEnabled(false);
+  QMenu* sort = PopupMenu1_->addMenu(S("Сортировать"));
+  sort->menuAction()->setObjectName(QStringLiteral("MISort"));
+  sort->menuAction()->setEnabled(false);
+
+  QMenu* setup = PopupMenu1_->addMenu(S("Настройка"));
+  setup->menuAction()->setObjectName(QStringLiteral("N16"));
+  QAction* addSub = add(setup, "MIAddSub", "Добавлять файлы из субдиректорий");
+  addSub->setCheckable(true);
+  connect(addSub, &QAction::triggered, this, [](bool on) { IncludeSubdirs = on; });
+  QAction* showHint = add(setup, "MIShowHint", "Всплывающие подсказки");
+  showHint->setCheckable(true);
+  connect(showHint, &QAction::toggled, this, [this](bool on) { ListBox1_->SetShowHints(on); });
+  BuildAppearanceMenus(setup);
+  PopupMenu1_->addSeparator();
+  QMenu* file = PopupMenu1_->addMenu(S("Файл"));
+  file->menuAction()->setObjectName(QStringLiteral("MIFile"));
+  file->menuAction()->setEnabled(false);
+  PopupMenu1_->addSeparator();
+  QAction* mainForm = add(PopupMenu1_, "MIMainForm", "Plitkon");
+  mainForm->setIcon(QApplication::windowIcon());
+  connect(mainForm, &QAction::triggered, Item(S("TBMainForm")), &QAction::trigger);
+  QAction* loudness = add(PopupMenu1_, "MILoudness", "Громкость");
+  loudness->setIcon(ToolIcon(kImageSound));
+  loudness->setEnabled(false);
+  PopupMenu1_->addSeparator();
+  connect(add(PopupMenu1_, "N7", "Закрыть"), &QAction::triggered, this, &QWidget::close);
+  connect(PopupMenu1_, &QMenu::aboutToShow, this, &TMusicForm::PreparePopupMenu1);
+
+  // The list, the status bar and the toolbars' room share the menu.
+  for (QWidget* host : {static_cast<QWidget*>(ListBox1_), static_cast<QWidget*>(StatusBar1_)})
+    connect(host, &QWidget::customContextMenuRequested, this,
+            [this, host](QPoint at) { PopupMenu1_->popup(host->mapToGlobal(at)); });
+
+  // The open and add buttons drop down the source submenus; the history button its submenu.
+  const auto dropDown = [this](const char* button, QMenu* menu) {
+    if (auto* tool = qobject_cast<QToolButton*>(ToolBar1_->widgetForAction(Item(QString::fromLatin1(button))))) {
+      tool->setMenu(menu);
+      tool->setPopupMode(QToolButton::InstantPopup);
+    }
+  };
+  dropDown("TBOpenDir", open);
+  dropDown("TBAddDir", addMenu);
+  dropDown("TBRepeat", historyMenu_);
+
+  // The indicator's own menu.
+  PopupMenu2_ = new QMenu(this);
+  PopupMenu2_->setObjectName(QStringLiteral("PopupMenu2"));
+  connect(add(PopupMenu2_, "MIBeginColor", "Начальный цвет"), &QAction::triggered, this, [this] {
+    PickColor(JOVIndicator1_->BeginColor(), [this](const QColor& c) {
+      JOVIndicator1_->SetBeginColor(c);
+      JOVIndicator1_->SetModification(TJOVIndicator::Gradient);
+    });
+  });
+  connect(add(PopupMenu2_, "MIEndColor", "Конечный цвет"), &QAction::triggered, this, [this] {
+    PickColor(JOVIndicator1_->EndColor(), [this](const QColor& c) {
+      JOVIndicator1_->SetEndColor(c);
+      JOVIndicator1_->SetModification(TJOVIndicator::Gradient);
+    });
+  });
+  QMenu* looks = PopupMenu2_->addMenu(S("Модификация"));
+  looks->menuAction()->setObjectName(QStringLiteral("MIModification"));
+  modificationItems_ = new QActionGroup(this);
+  for (int tag = 0; tag <= 2; ++tag) {
+    QAction* item = looks->addAction(QString::number(tag + 1));
+    item->setData(tag);
+    item->setCheckable(true);
+    modificationItems_->addAction(item);
+    connect(item, &QAction::triggered, this, [this, tag] { JOVIndicator1_->SetModification(tag); });
+  }
+  connect(PopupMenu2_, &QMenu::aboutToShow, this, [this] {
+    for (QAction* item : modificationItems_->actions())
+      item->setChecked(item->data().toInt() == JOVIndicator1_->Modification());
+  });
+}
+
+// ---- settings ----
+
+void TMusicForm::ReadSettings(const QRect& gameWindow) {
+  const auto key = [](const char* name) { return QString::fromLatin1(name); };
+  Item(S("MIShowHint"))->setChecked(ReadBool(key(kListShowHint), true));
+  ListBox1_->SetShowHints(Item(S("MIShowHint"))->isChecked());
+  ListBox1_->SetListColor(ColorFromBgr(static_cast<quint32>(ReadInteger(key(kListColor), 0x7B3C18))));
+  ListBox1_->SetFontColor(ColorFromBgr(static_cast<quint32>(ReadInteger(key(kListFontColor), 0xFFFFFF))));
+  const QString family = PresentFamily(ReadString(key(kListFontName), QStringLiteral("Arial")));
+  int height = ReadInteger(key(kListFontHeight), -10);
+  // A height no font can have (0, or beyond any screen) takes the designed one.
+  if (height == 0 || height < -200 || height > 200)
+    height = -10;
+  ListBox1_->SetListFont(FontOfHeight(family, height, ReadBool(key(kListFontBold), false)));
+  ListBox1_->SetInterval(ReadIntegerInRange(key(kListInterval), 0, 0, 2));
+  ListBox1_->SetNumberColor(ColorFromBgr(static_cast<quint32>(ReadInteger(key(kListNumberColor), 0xFFC09C))));
+
+  const SystemInformation& facts = SystemInfo();
+  Item(S("TBSound"))->setData(facts.VolumeControlProgram);
+  SESpeed_->setValue(std::clamp(RequestedSpeed / 10, 1, 200));
+  plitkon::MusicEngine* engine = plitkon::Engine();
+  SESpeed_->setEnabled(!SpeedFixed.load() || (engine && engine->StreamActive()));
+
+  PlaceWindow(gameWindow);
+  ListBox1_->SetColumns(ReadIntegerInRange(key(kListColumns), 0, -1, 8));
+  if (ReadBool(key(kListMaximized), false))
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+  if (HistoryChanged)
+    LetMenuMusic();
+  Item(S("TBPause"))->setChecked(PauseOn);
+
+  if (plitkon::TFrameForm* frame = plitkon::FrameForm()) {
+    MixerControl& mixer = frame->Mixer();
+    mixer.ReopenMixer(true);
+    if (mixer.MixerReady()) {
+      SetVolume();
+      SetMute();
+      if (!mixer.VolumeShortName().isEmpty())
+        TrackBar1_->setToolTip(mixer.VolumeShortName());
+      if (!mixer.MuteShortName().isEmpty())
+        Item(S("TBMute"))->setToolTip(mixer.MuteShortName());
+      TrackBar1_->setEnabled(true);
+      Item(S("TBMute"))->setEnabled(true);
+    }
+  }
+
+  JOVIndicator1_->SetBeginColor(ColorFromBgr(static_cast<quint32>(ReadInteger(key(kIndicatorBC), 0xC08000))));
+  JOVIndicator1_->SetEndColor(ColorFromBgr(static_cast<quint32>(ReadInteger(key(kIndicatorEC), 0xFFFF00))));
+  IndicatorCS_ = ReadIntegerInRange(key(kIndicatorCSKey), 0, 0, kIndicatorCycle - 1);
+  JOVIndicator1_->SetModification(ReadIntegerInRange(key(kIndicatorModification), 1, 0, 2));
+  ApplyIndicatorWidth(ReadInteger(key(kIndicatorW), kDesignedIndicatorWidth));
+
+  DBOn_ = false;
+  DBCount_ = 0;
+  ApplyStoredOpacity(this, key(kListLayered), 255);
+  Item(S("TBOneClick"))->setChecked(ReadBool(key(kListOneClick), false));
+}
+
+void TMusicForm::PlaceWindow(const QRect& gameWindow) {
+  const auto key = [](const char* name) { return QString::fromLatin1(name); };
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  // Places are whole windows, frame and caption included. By default: beside the game window,
+  // as tall as it, at most as wide as it and the room to its right.
+  const int defaultWidth =
+      std::max(123, std::min(work.right() + 1 - gameWindow.left() - gameWindow.width(), gameWindow.width()));
+  const QRect outer(ReadInteger(key(kListLeft), gameWindow.left() + gameWindow.width()),
+                    ReadInteger(key(kListTop), gameWindow.top()), ReadInteger(key(kListWidth), defaultWidth),
+                    ReadInteger(key(kListHeight), gameWindow.height()));
+  const QRect fitted = FitRectIntoWorkArea(outer);
+  // This window has no frame before it is shown; the game window's is the one it will get.
+  QMargins frame;
+  if (const QWidget* game = MainWindow(); game && game->isVisible()) {
+    const QRect whole = game->frameGeometry(), inner = game->geometry();
+    frame = QMargins(inner.left() - whole.left(), inner.top() - whole.top(), whole.right() - inner.right(),
+                     whole.bottom() - inner.bottom());
+  }
+  resize(fitted.marginsRemoved(frame).size().expandedTo(minimumSize()));
+  move(fitted.topLeft());
+}
+
+void TMusicForm::BeforeClose() {
+  settingsWritten_ = true;
+  const auto key = [](const char* name) { return QString::fromLatin1(name); };
+  WriteBool(key(kListShowHint), Item(S("MIShowHint"))->isChecked());
+  WriteInteger(key(kListColor), static_cast<int>(BgrFromColor(ListBox1_->ListColor())));
+  WriteInteger(key(kListFontColor), static_cast<int>(BgrFromColor(ListBox1_->FontColor())));
+  WriteInteger(key(kListFontHeight), HeightOfFont(ListBox1_->font()));
+  WriteString(key(kListFontName), ListBox1_->font().family());
+  WriteBool(key(kListFontBold), ListBox1_->font().bold());
+  WriteInteger(key(kListInterval), ListBox1_->Interval());
+  WriteInteger(key(kListNumberColor), static_cast<int>(BgrFromColor(ListBox1_->NumberColor())));
+  WriteInteger(key(kListTB1Top), ToolBar1_->y());
+  WriteInteger(key(kListTB1Left), ToolBar1_->x());
+  WriteInteger(key(kListTB2Top), ToolBar2_->y());
+  WriteInteger(key(kListTB2Left), ToolBar2_->x());
+  if (!isMinimized() && !isMaximized()) {
+    const QRect whole = frameGeometry();
+    WriteInteger(key(kListTop), whole.top());
+    WriteInteger(key(kListLeft), whole.left());
+    WriteInteger(key(kListWidth), whole.width());
+    WriteInteger(key(kListHeight), whole.height());
+  }
+  WriteInteger(key(kListColumns), ListBox1_->Columns());
+  WriteBool(key(kListMaximized), isMaximized());
+  WriteBool(key(kShowMusicMin), isMinimized());
+  WriteInteger(key(kSpeedSound), SESpeed_->value());
+  WriteInteger(key(kIndicatorBC), static_cast<int>(BgrFromColor(JOVIndicator1_->BeginColor())));
+  WriteInteger(key(kIndicatorEC), static_cast<int>(BgrFromColor(JOVIndicator1_->EndColor())));
+  WriteInteger(key(kIndicatorCSKey), IndicatorCS_);
+  WriteInteger(key(kIndicatorModification), JOVIndicator1_->Modification());
+  WriteInteger(key(kIndicatorW), Panel1_->width());
+  WriteInteger(key(kListLayered), GetWindowOpacity(this));
+  WriteBool(key(kListOneClick), Item(S("TBOneClick"))->isChecked());
+}
+
+// ---- public operations ----
+
+void TMusicForm::LetCaption() {
+  const QString first = MusicSources;
+  QString name;
+  if (PathExists(first)) {
+    const QString clean = QFileInfo(first).absoluteFilePath();
+    name = clean.mid(clean.lastIndexOf(u'/') + 1);
+  }
+  setWindowTitle(S("Список - ") + (name.isEmpty() ? MusicSources : name));
+}
+
+void TMusicForm::LetListBox(bool) {
+  ListBox1_->Model()->Refill();
+  ListBox1_->ApplyColumns();
+}
+
+void TMusicForm::SetTotal() {
+  StatusBar1_->Panel(0)->setText(S("Файлов: ") + FormatThousands(MusicCount()) + QStringLiteral("    ") +
+                                 OccupiedText(MusicTotalSize));
+}
+
+void TMusicForm::SetVolume() {
+  plitkon::TFrameForm* frame = plitkon::FrameForm();
+  if (!frame)
+    return;
+  MixerControl& mixer = frame->Mixer();
+  std::uint32_t level = 0;
+  if (!mixer.MixerGetVolume(level) || mixer.VolumeMax() == 0)
+    return;
+  const QSignalBlocker quiet(TrackBar1_);
+  TrackBar1_->setValue(static_cast<int>(std::lround(level * 100.0 / mixer.VolumeMax())));
+}
+
+void TMusicForm::SetMute() {
+  plitkon::TFrameForm* frame = plitkon::FrameForm();
+  bool muted = false;
+  if (!frame || !frame->Mixer().MixerGetMute(muted))
+    return;
+  QAction* mute = Item(S("TBMute"));
+  const QSignalBlocker quiet(mute);
+  mute->setChecked(muted);
+  mute->setIcon(ToolIcon(muted ? kImageMuteOn : kImageMuteOff));
+}
+
+void TMusicForm::LetMenuMusic() {
+  HistoryChanged = false;
+  BuildHistoryMenu(
+      historyMenu_, MusicHistory,
+      [] {
+        MusicHistory.clear();
+        RecordSources(QString());
+      },
+      [](int index) {
+        if (!ListIdle || index < 0 || index >= MusicHistory.size())
+          return;
+        OpenTarget = MusicHistory.at(index);
+        OpenMode = kOpenFromHistory;
+        OpenRequested = true;
+      });
+  const bool any = !MusicHistory.isEmpty();
+  historyMenu_->menuAction()->setEnabled(any);
+  Item(S("TBRepeat"))->setEnabled(any);
+}
+
+void TMusicForm::DBOnOff(bool on) {
+  DBOn_ = on;
+  DBCount_ = 0;
+  // Qt paints every widget through a back buffer already; only the timing is kept, so that a
+  // bulk rewrite is followed by one refresh of the lines.
+  if (!on)
+    ListBox1_->viewport()->update();
+}
+
+void TMusicForm::SyncPlayerState() {
+  Item(S("TBPlay"))->setChecked(PlayOn);
+  Item(S("TBPause"))->setChecked(PauseOn);
+  Item(S("TBRandom"))->setChecked(RandomOn);
+  StatusBar1_->ProgressBar1()->setVisible(PlayOn);
+}
+
+void TMusicForm::Timer1Timer() {
+  const int mode = PlayerMode.load();
+  plitkon::MusicEngine* engine = plitkon::Engine();
+  if (Item(S("TBPlay"))->isChecked() && (mode == kModePlaying || mode == kModePaused)) {
+    const bool stream = engine && engine->StreamActive();
+    const QString device =
+        stream ? engine->OutputDeviceName() : S("Звуковое устройство №") + QString::number(MciDeviceId.load());
+    const QString hint = device + u'\n' + S("проигрывает файл №") + QString::number(PlayIndex + 1) + u'\n' +
+                         CurrentFile();
+    StatusBar1_->ShowProgress(TrackLength.load(), TrackPosition.load(), hint);
+  } else {
+    StatusBar1_->ClearProgress();
+  }
+  if (DBOn_) {
+    if (DBCount_ < 1)
+      ++DBCount_;
+    else
+      DBOnOff(false);
+  }
+}
+
+void TMusicForm::UpdateLevels() {
+  plitkon::MusicEngine* engine = plitkon::Engine();
+  if (!engine)
+    return;
+  const auto peak = engine->Picture().ScopePeak();
+  JOVIndicator1_->SetPosition0(ChannelLevel(peak[0], peak[1]));
+  JOVIndicator1_->SetPosition1(ChannelLevel(peak[2], peak[3]));
+}
+
+void TMusicForm::SetListScheme(int n) {
+  const ListScheme& scheme = ListSchemeAt(n);
+  ListBox1_->SetListColor(ColorFromBgr(scheme.background));
+  ListBox1_->SetFontColor(ColorFromBgr(scheme.text));
+  ListBox1_->SetNumberColor(ColorFromBgr(scheme.numbers));
+  SetIndicatorScheme(scheme.indicatorScheme);
+  if (scheme.indicatorWidth)
+    ApplyIndicatorWidth(*scheme.indicatorWidth);
+  ListBox1_->viewport()->update();
+}
+
+void TMusicForm::SetIndicatorScheme(int n) {
+  const IndicatorScheme& scheme = IndicatorSchemeAt(n);
+  if (scheme.beginColor)
+    JOVIndicator1_->SetBeginColor(ColorFromBgr(*scheme.beginColor));
+  if (scheme.endColor)
+    JOVIndicator1_->SetEndColor(ColorFromBgr(*scheme.endColor));
+  JOVIndicator1_->SetModification(scheme.modification);
+}
+
+void TMusicForm::AdvanceIndicatorScheme() {
+  IndicatorCS_ = (IndicatorCS_ + 1) % kIndicatorCycle;
+  SetIndicatorScheme(IndicatorCS_);
+}
+
+void TMusicForm::SetFontPreset(int preset) {
+  QFont font;
+  switch (preset) {
+    case 2:
+      font = FontOfHeight(PresentFamily(QStringLiteral("Tahoma")), 8, false);
+      break;
+    case 3:
+      font = FontOfHeight(PresentFamily(QStringLiteral("Tahoma")), 9, false);
+      break;
+    case 4:
+      // Fixedsys is a fixed-pitch face: where it is missing, this machine's fixed face stands in.
+      font = QFontDatabase::hasFamily(QStringLiteral("Fixedsys"))
+                 ? FontOfHeight(QStringLiteral("Fixedsys"), 10, ListBox1_->font().bold())
+                 : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+      if (!QFontDatabase::hasFamily(QStringLiteral("Fixedsys")))
+        font.setPointSize(10);
+      break;
+    default:
+      font = FontOfHeight(PresentFamily(QStringLiteral("Arial")), -10, false);
+      break;
+  }
+  ListBox1_->SetListFont(font);
+}
+
+void TMusicForm::SetInterval(int interval) { ListBox1_->SetInterval(interval); }
+
+void TMusicForm::SetColumns(int columns) { ListBox1_->SetColumns(columns); }
+
+QAction* TMusicForm::Item(const QString& name) const { return findChild<QAction*>(name); }
+
+// ---- helpers ----
+
+void TMusicForm::PreparePopupMenu1() {
+  Item(S("MIPlay"))->setChecked(PlayOn);
+  Item(S("MIPause"))->setChecked(PauseOn);
+  Item(S("MIRandom"))->setChecked(RandomOn);
+  Item(S("MIOneClick"))->setChecked(Item(S("TBOneClick"))->isChecked());
+  Item(S("MIAddSub"))->setChecked(IncludeSubdirs);
+  for (QAction* item : columnItems_->actions())
+    item->setChecked(item->data().toInt() == ListBox1_->Columns());
+}
+
+void TMusicForm::PickColor(const QColor& current, const std::function<void(const QColor&)>& apply) {
+  BeginModalDialog();
+  const QColor chosen = QColorDialog::getColor(current, this, QString());
+  EndModalDialog();
+  if (chosen.isValid())
+    apply(chosen);
+}
+
+void TMusicForm::PickListFont() {
+  bool ok = false;
+  BeginModalDialog();
+  const QFont chosen = QFontDialog::getFont(&ok, ListBox1_->font(), this);
+  EndModalDialog();
+  if (ok)
+    ListBox1_->SetListFont(chosen);
+}
+
+void TMusicForm::ApplyIndicatorWidth(int width) {
+  // The designed width is the least; the list keeps at least as much room as the indicator's.
+  const int room = centralWidget() ? centralWidget()->width() : kDesignedClient.width();
+  width = std::max(kDesignedIndicatorWidth, std::min(width, std::max(kDesignedIndicatorWidth, room - kDesignedIndicatorWidth)));
+  QList<int> sizes = Splitter1_->sizes();
+  const int total = std::max(room, sizes.value(0) + sizes.value(1));
+  Splitter1_->setSizes({std::max(0, total - width), width});
+  Panel1_->resize(width, Panel1_->height());
+}
+
+void TMusicForm::FollowThePlayer() {
+  TPlayerEvents& events = PlayerEvents();
+  connect(&events, &TPlayerEvents::StateChanged, this, &TMusicForm::SyncPlayerState);
+  connect(&events, &TPlayerEvents::TrackStarted, this, [this](int index) { ListBox1_->SelectEntry(index); });
+  connect(&events, &TPlayerEvents::TitleFound, this, [this](int index) { ListBox1_->Model()->EntryChanged(index); });
+  connect(&events, &TPlayerEvents::ListClearing, this, [this] { ListBox1_->Model()->Empty(); });
+  connect(&events, &TPlayerEvents::ListLoaded, this, [this] {
+    LetCaption();
+    LetListBox(true);
+    SetTotal();
+  });
+  connect(&events, &TPlayerEvents::HistoryChanged, this, &TMusicForm::LetMenuMusic);
+  connect(&events, &TPlayerEvents::SpeedControlChanged, SESpeed_, &QWidget::setEnabled);
+  if (plitkon::TFrameForm* frame = plitkon::FrameForm()) {
+    connect(&frame->Mixer(), &MixerControl::VolumeChanged, this, &TMusicForm::SetVolume);
+    connect(&frame->Mixer(), &MixerControl::MuteChanged, this, &TMusicForm::SetMute);
+  }
+}
+
+// ---- events ----
+
+void TMusicForm::closeEvent(QCloseEvent* event) {
+  if (SettingsWritable())
+    BeforeClose();
+  QMainWindow::closeEvent(event);
+}
+
+void TMusicForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
+    close();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The playlist window: every entry of the music list as a numbered line, the track that plays
+// with its times and a clickable progress bar, the two channels' levels, the player's toolbars
+// and its context menu, and a look of its own (colour schemes, fonts, line spacing, columns,
+// transparency) kept between runs.
+//
+// At most one exists (MusicWindow.h makes and finds it). It follows the player through
+// TPlayerEvents and the mixer's signals, reads the engine's published state, and asks the
+// player for everything through the player's own operations.
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QSlider;
+class QSpinBox;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TJOVIndicator;
+class TMusicListBox;
+class TMusicStatusBar;
+
+class TMusicForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // gameWindow is the game window whose place gives the default one (beside it).
+  explicit TMusicForm(QWidget* owner, const QRect& gameWindow);
+  ~TMusicForm() override;
+
+  // "Список - " and the name of the first source (or the sources as they are).
+  void LetCaption();
+  // The lines again, one per entry; lock is kept for the callers' sake (the model never copies).
+  void LetListBox(bool lock);
+  // "Файлов: N    Занято: …" in the first status panel.
+  void SetTotal();
+  // The mixer's master level and mute onto the slider and the mute button.
+  void SetVolume();
+  void SetMute();
+  // The history submenu again.
+  void LetMenuMusic();
+  // Bulk rewrites switch this on; the status timer switches it off one to two ticks later.
+  void DBOnOff(bool on);
+  // Writes the window's settings.
+  void BeforeClose();
+
+  // The music on/off, pause and random buttons and the progress bar follow the player.
+  void SyncPlayerState();
+  // The status timer's tick: the track's progress and times, or none.
+  void Timer1Timer();
+  // The level feed: the sample picture's peak onto the indicator.
+  void UpdateLevels();
+
+  // Colour scheme n (1..18) of the list, with its indicator scheme and panel width.
+  void SetListScheme(int n);
+  // Indicator scheme n (0..12).
+  void SetIndicatorScheme(int n);
+  // The left-button click on the indicator: the next scheme of the cycle 0..11.
+  void AdvanceIndicatorScheme();
+  int IndicatorCS() const { return IndicatorCS_; }
+  // List font preset 1..4 ("Шрифт" items).
+  void SetFontPreset(int preset);
+  // Line interval 0..2 ("Интервал" items).
+  void SetInterval(int interval);
+  // Columns -1..8 ("Столбцы" items).
+  void SetColumns(int columns);
+
+  TMusicListBox* ListBox1() const { return ListBox1_; }
+  TMusicStatusBar* StatusBar1() const { return StatusBar1_; }
+  TJOVIndicator* JOVIndicator1() const { return JOVIndicator1_; }
+  QWidget* IndicatorPanel() const { return Panel1_; }
+  QToolBar* ToolBar1() const { return ToolBar1_; }
+  QToolBar* ToolBar2() const { return ToolBar2_; }
+  QMenu* PopupMenu1() const { return PopupMenu1_; }
+  QMenu* PopupMenu2() const { return PopupMenu2_; }
+  // A named action of the toolbars or menus (TBPlay, MIShowHint, …), or null.
+  QAction* Item(const QString& name) const;
+  QSlider* TrackBar1() const { return TrackBar1_; }
+  QSpinBox* SESpeed() const { return SESpeed_; }
+  bool DBOn() const { return DBOn_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void BuildToolBars();
+  void BuildPanels();
+  void BuildMenus();
+  QMenu* BuildAppearanceMenus(QMenu* parent);
+  QAction* AddTool(QToolBar* bar, const char* name, const QString& hint, int image);
+  void ReadSettings(const QRect& gameWindow);
+  void PlaceWindow(const QRect& gameWindow);
+  void PreparePopupMenu1();
+  void PickColor(const QColor& current, const std::function<void(const QColor&)>& apply);
+  void PickListFont();
+  void ApplyIndicatorWidth(int width);
+  void FollowThePlayer();
+
+  TMusicListBox* ListBox1_ = nullptr;
+  TMusicStatusBar* StatusBar1_ = nullptr;
+  TJOVIndicator* JOVIndicator1_ = nullptr;
+  QWidget* Panel1_ = nullptr;
+  QSplitter* Splitter1_ = nullptr;
+  QToolBar* ToolBar1_ = nullptr;
+  QToolBar* ToolBar2_ = nullptr;
+  QMenu* PopupMenu1_ = nullptr;
+  QMenu* PopupMenu2_ = nullptr;
+  QMenu* historyMenu_ = nullptr;
+  QSlider* TrackBar1_ = nullptr;
+  QSpinBox* SESpeed_ = nullptr;
+  QTimer* Timer1_ = nullptr;
+  QTimer* TimerFrame_ = nullptr;
+  QActionGroup* columnItems_ = nullptr;
+  QActionGroup* modificationItems_ = nullptr;
+
+  int IndicatorCS_ = 0;
+  int DBCount_ = 0;
+  bool DBOn_ = false;
+  bool settingsWritten_ = false;
+};

@@ -1,0 +1,3 @@
+#include "QtTestMain.h"
+
+PLITKON_QT_TEST_MAIN()
