@@ -7,6 +7,7 @@
 #include "game_window/MainUnit.h"
 #include "music/FrameUnit.h"
 #include "shell/ProgramEntry.h"
+#include "shell/QtTranslations.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QStringLiteral(PLITKON_VERSION));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/plitkon.png")));
   QGuiApplication::setDesktopFileName(QStringLiteral("plitkon"));
+  InstallQtTranslations(&app);
 
   const int result = RunProgram(QApplication::arguments().mid(1), [] {
     // The music engine's hidden frame comes first: the main window starts the engine in it.

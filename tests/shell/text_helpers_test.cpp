@@ -133,3 +133,27 @@ TEST(DroppedFileName, IsTheFirstLocalFileOfTheDrop) {
 }
 
 }  // namespace
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTranslator>
+
+#include "shell/QtTranslations.h"
+
+namespace {
+
+TEST(QtTranslations, QtsOwnDialogsSpeakRussian) {
+  QTranslator* russian = InstallQtTranslations(QCoreApplication::instance());
+  ASSERT_NE(russian, nullptr);
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+  {
+    QDialogButtonBox box(QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+  }
+  // The other tests see Qt as it comes.
+  QCoreApplication::removeTranslator(russian);
+  delete russian;
+}
+
+}  // namespace
