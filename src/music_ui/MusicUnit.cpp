@@ -576,7 +576,8 @@ void TMusicForm::ReadSettings(const QRect& gameWindow) {
   JOVIndicator1_->SetEndColor(ColorFromBgr(static_cast<quint32>(ReadInteger(key(kIndicatorEC), 0xFFFF00))));
   IndicatorCS_ = ReadIntegerInRange(key(kIndicatorCSKey), 0, 0, kIndicatorCycle - 1);
   JOVIndicator1_->SetModification(ReadIntegerInRange(key(kIndicatorModification), 1, 0, 2));
-  ApplyIndicatorWidth(ReadInteger(key(kIndicatorW), kDesignedIndicatorWidth));
+  // The panel's room is known once the window is laid out (showEvent).
+  storedIndicatorWidth_ = ReadInteger(key(kIndicatorW), kDesignedIndicatorWidth);
 
   DBOn_ = false;
   DBCount_ = 0;
@@ -637,7 +638,7 @@ void TMusicForm::BeforeClose() {
   WriteInteger(key(kIndicatorEC), static_cast<int>(BgrFromColor(JOVIndicator1_->EndColor())));
   WriteInteger(key(kIndicatorCSKey), IndicatorCS_);
   WriteInteger(key(kIndicatorModification), JOVIndicator1_->Modification());
-  WriteInteger(key(kIndicatorW), Panel1_->width());
+  WriteInteger(key(kIndicatorW), storedIndicatorWidth_ > 0 ? storedIndicatorWidth_ : Panel1_->width());
   WriteInteger(key(kListLayered), GetWindowOpacity(this));
   WriteBool(key(kListOneClick), Item(S("TBOneClick"))->isChecked());
 }
@@ -872,6 +873,15 @@ void TMusicForm::closeEvent(QCloseEvent* event) {
   if (SettingsWritable())
     BeforeClose();
   QMainWindow::closeEvent(event);
+}
+
+void TMusicForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (storedIndicatorWidth_ > 0) {
+    centralWidget()->layout()->activate();
+    ApplyIndicatorWidth(storedIndicatorWidth_);
+    storedIndicatorWidth_ = 0;
+  }
 }
 
 void TMusicForm::keyPressEvent(QKeyEvent* event) {

@@ -86,6 +86,7 @@ class TMusicForm : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildToolBars();
@@ -119,6 +120,7 @@ class TMusicForm : public QMainWindow {
   QActionGroup* modificationItems_ = nullptr;
 
   int IndicatorCS_ = 0;
+  int storedIndicatorWidth_ = 0;  // the stored panel width until the first show applies it
   int DBCount_ = 0;
   bool DBOn_ = false;
   bool settingsWritten_ = false;

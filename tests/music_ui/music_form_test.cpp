@@ -218,6 +218,7 @@ TEST_F(MusicFormTest, TheLevelsOfThePeakReachTheIndicator) {
 TEST_F(MusicFormTest, TheLookIsKeptAndADamagedPlaceIsMendedOnScreen) {
   {
     auto form = Form();
+    form->SetListScheme(6);  // a wide indicator panel
     form->SetListScheme(12);
     form->SetFontPreset(3);
     form->SetInterval(2);
@@ -236,6 +237,8 @@ TEST_F(MusicFormTest, TheLookIsKeptAndADamagedPlaceIsMendedOnScreen) {
   EXPECT_EQ(form->ListBox1()->font().pointSize(), 9);
   EXPECT_EQ(form->IndicatorCS(), 5);
   EXPECT_EQ(form->JOVIndicator1()->Modification(), 0);
+  EXPECT_EQ(BgrFromColor(form->JOVIndicator1()->BeginColor()), 0x800080u) << "the fifth scheme's";
+  EXPECT_EQ(form->IndicatorPanel()->width(), 139) << "the panel as the sixth scheme left it";
   form->close();
   form.reset();
 
