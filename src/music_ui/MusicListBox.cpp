@@ -21,14 +21,18 @@ class TMusicLineDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
+    // Every line of a screenful comes through here: no painter state is saved, and the font's
+    // metrics are the list's, kept from its last font change.
     const QRect r = option.rect;
     const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const QString prefix = QStringLiteral(" %1. ").arg(index.row() + 1);
+    const QString prefix = u' ' + QString::number(index.row() + 1) + QStringLiteral(". ");
     const QString title = index.data(Qt::DisplayRole).toString();
-    painter->save();
+    const QFontMetrics& metrics = list_->Metrics();
+    // Side by side, a long title must stop at its own column.
+    const bool clip = list_->ColumnCount() > 1 || list_->Columns() != 0;
+    if (clip)
+      painter->setClipRect(r);
     painter->setFont(list_->font());
-    painter->setClipRect(r);
-    const QFontMetrics metrics(list_->font());
     const int baseline = r.top() + list_->OffsetTop() + metrics.ascent();
     if (selected) {
       painter->fillRect(r, list_->NumberColor());
@@ -41,7 +45,8 @@ class TMusicLineDelegate : public QStyledItemDelegate {
       painter->setPen(list_->FontColor());
       painter->drawText(r.left() + metrics.horizontalAdvance(prefix), baseline, title);
     }
-    painter->restore();
+    if (clip)
+      painter->setClipping(false);
   }
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
@@ -231,6 +236,7 @@ void TMusicListBox::ApplyPalette() {
 }
 
 void TMusicListBox::ApplyMetrics() {
+  metrics_ = QFontMetrics(font());
   offsetTop_ = SetListItemHeight(this, interval_);
   ApplyColumns();
 }

@@ -7,6 +7,7 @@
 // the model shows no rows from the moment a load begins until the list is whole again.
 #include <QAbstractListModel>
 #include <QColor>
+#include <QFontMetrics>
 #include <QListView>
 #include <QStyledItemDelegate>
 
@@ -52,6 +53,8 @@ class TMusicListBox : public QListView {
   void SetInterval(int interval);
   void SetListFont(const QFont& font);
   int LineHeight() const;
+  // The metrics of the list's font.
+  const QFontMetrics& Metrics() const { return metrics_; }
   // Where the text starts below a line's top.
   int OffsetTop() const { return offsetTop_; }
 
@@ -91,6 +94,7 @@ class TMusicListBox : public QListView {
   QColor numberColor_{0x9C, 0xC0, 0xFF};
   int interval_ = 0;
   int offsetTop_ = 0;
+  QFontMetrics metrics_{QFont()};
   int columns_ = 0;
   int columnCount_ = 1;
   bool showHints_ = true;
