@@ -177,10 +177,9 @@ void TMusicForm::BuildToolBars() {
     bar->setFloatable(true);
     bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
-    addToolBar(Qt::TopToolBarArea, bar);
+    // A bar is as wide as what it shows, docked or floating.
+    connect(bar, &QToolBar::topLevelChanged, this, [bar] { FitToolBarWidth(bar); });
   }
-  addToolBarBreak(Qt::TopToolBarArea);
-  insertToolBarBreak(ToolBar2_);
 
   // The choice bar.
   AddTool(ToolBar1_, "TBOpenDir", S("Открыть"), kImageOpen)->setData(kSourceOpenDir);
@@ -267,6 +266,26 @@ void TMusicForm::BuildToolBars() {
   for (const char* later : {"TBSave", "TBQueryID", "TBItemEdit", "TBSort", "TBScope", "TBServer",
                             "TBSound", "TBFavorites", "TBOneClick"})
     Item(QString::fromLatin1(later))->setEnabled(false);
+  for (QToolBar* bar : {ToolBar1_, ToolBar2_})
+    FitToolBarWidth(bar);
+}
+
+void TMusicForm::PlaceToolBars(QPoint first, QPoint second) {
+  // The bars are docked in rows: on one row when they were at one height, the left one first;
+  // else the upper row first.
+  const int rowHeight = std::max(ToolBar1_->sizeHint().height(), 1);
+  const bool oneRow = std::abs(first.y() - second.y()) < rowHeight / 2;
+  const bool firstLeads = oneRow ? first.x() <= second.x() : first.y() <= second.y();
+  QToolBar* lead = firstLeads ? ToolBar1_ : ToolBar2_;
+  QToolBar* follow = firstLeads ? ToolBar2_ : ToolBar1_;
+  removeToolBar(lead);
+  removeToolBar(follow);
+  addToolBar(Qt::TopToolBarArea, lead);
+  if (!oneRow)
+    addToolBarBreak(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, follow);
+  lead->show();
+  follow->show();
 }
 
 void TMusicForm::BuildPanels() {
@@ -548,6 +567,9 @@ void TMusicForm::ReadSettings(const QRect& gameWindow) {
   plitkon::MusicEngine* engine = plitkon::Engine();
   SESpeed_->setEnabled(!SpeedFixed.load() || (engine && engine->StreamActive()));
 
+  // Designed: the choice bar on the first row, the playing bar on the second.
+  PlaceToolBars(QPoint(ReadInteger(key(kListTB1Left), 11), ReadInteger(key(kListTB1Top), 2)),
+                QPoint(ReadInteger(key(kListTB2Left), 11), ReadInteger(key(kListTB2Top), 28)));
   PlaceWindow(gameWindow);
   ListBox1_->SetColumns(ReadIntegerInRange(key(kListColumns), 0, -1, 8));
   if (ReadBool(key(kListMaximized), false))

@@ -96,6 +96,7 @@ class TMusicForm : public QMainWindow {
   QAction* AddTool(QToolBar* bar, const char* name, const QString& hint, int image);
   void ReadSettings(const QRect& gameWindow);
   void PlaceWindow(const QRect& gameWindow);
+  void PlaceToolBars(QPoint first, QPoint second);
   void PreparePopupMenu1();
   void PickColor(const QColor& current, const std::function<void(const QColor&)>& apply);
   void PickListFont();

@@ -239,6 +239,19 @@ TEST_F(MusicFormTest, TheLookIsKeptAndADamagedPlaceIsMendedOnScreen) {
   EXPECT_EQ(form->JOVIndicator1()->Modification(), 0);
   EXPECT_EQ(BgrFromColor(form->JOVIndicator1()->BeginColor()), 0x800080u) << "the fifth scheme's";
   EXPECT_EQ(form->IndicatorPanel()->width(), 139) << "the panel as the sixth scheme left it";
+  EXPECT_GT(form->ToolBar2()->y(), form->ToolBar1()->y()) << "two rows, as designed";
+  form->close();
+  form.reset();
+  // Bars stored on one row come back side by side, the playing bar first.
+  WriteInteger(QStringLiteral("ListTB1Top"), 2);
+  WriteInteger(QStringLiteral("ListTB1Left"), 300);
+  WriteInteger(QStringLiteral("ListTB2Top"), 2);
+  WriteInteger(QStringLiteral("ListTB2Left"), 11);
+  form = Form(QRect(0, 0, 900, 400));
+  form->resize(900, 400);
+  QApplication::processEvents();
+  EXPECT_EQ(form->ToolBar1()->y(), form->ToolBar2()->y());
+  EXPECT_LT(form->ToolBar2()->x(), form->ToolBar1()->x());
   form->close();
   form.reset();
 
