@@ -269,7 +269,7 @@ void TMainForm::BuildPanels() {
   progressBar1_->setToolTip(QStringLiteral("Жизнь"));
   side->addWidget(progressBar1_);
 
-  // The nine buttons: three rows of three, as on the original panel.
+  // The nine buttons in three rows of three: the moves on top, pause and the list below them.
   const struct { const char* glyph; const char* hint; } buttons[] = {
       {"◀", "Влево"}, {"▼", "Быстрее вниз"}, {"▶", "Вправо"},
       {"↺", "Повернуть"}, {"⤓", "Сбросить"}, {"❚❚", "Пауза"},

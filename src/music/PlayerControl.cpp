@@ -133,7 +133,7 @@ void StartTrack() {
 }
 
 QString OpenFailureText(const QString& file) {
-  // A message box breaks lines at "\n"; the carriage return of old would show as a stray glyph.
+  // A message box breaks lines at "\n"; a carriage return would show as a stray glyph.
   return QStringLiteral("Не удалось открыть файл ") + QFileInfo(file).fileName() +
          QStringLiteral("!\nМузыка отключена.");
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // A handful of waiting commands is already more than a user can give between two ticks; when
-// it is full the oldest goes, as the single command word of old would have been overwritten.
+// it is full the oldest goes, the one a newer command has most likely made moot.
 constexpr int kQueueSize = 8;
 
 struct CommandQueue {

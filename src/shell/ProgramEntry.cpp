@@ -49,8 +49,8 @@ TStartDecision TServingCopy::Decide(const QStringList& arguments) {
   const int allowed = Startup().AllowedCopies;
   const QString ownFile = OwnProgramFile();
 
-  // 4. More copies of this program file run than are tolerated. Counting alone decides
-  //    nothing when several start at once and none serves yet, so a serving copy must exist.
+  // More copies of this program file run than are tolerated. Counting alone decides nothing
+  // when several start at once and none serves yet, so a serving copy must exist.
   if (CountProcessesOfFile(ownFile, true) > allowed && lock_->HeldElsewhere()) {
     CloseSettingsStore();
     HandOverCommandLine(arguments);
@@ -58,8 +58,8 @@ TStartDecision TServingCopy::Decide(const QStringList& arguments) {
     return TStartDecision::HandedOver;
   }
 
-  // 5. A serving copy (maybe of another program file) owns the block; or, on a restart, the
-  //    old copy is told to quit.
+  // A serving copy (maybe of another program file) owns the block; or, on a restart, the old
+  // copy is told to quit.
   HandOverBlock& block = ProcessHandOverBlock();
   if (allowed == 1) {
     if (HandOverBlock::Exists()) {
@@ -73,7 +73,7 @@ TStartDecision TServingCopy::Decide(const QStringList& arguments) {
     QThread::msleep(kQuitPauseMs);
   }
 
-  // 6. Hand over to the block's owner, after bringing its windows forward.
+  // Hand over to the block's owner, after bringing its windows forward.
   if (HandOverOpen()) {
     CloseSettingsStore();
     QString owner;
@@ -84,7 +84,7 @@ TStartDecision TServingCopy::Decide(const QStringList& arguments) {
     return TStartDecision::HandedOver;
   }
 
-  // 7. The start lock decides. A restarted copy waits for the old one to end.
+  // The start lock decides. A restarted copy waits for the old one to end.
   if (!lock_->TryAcquire(allowed > 1 ? kRestartWaitMs : kStartWaitMs)) {
     CloseSettingsStore();
     // The winner creates its block a moment after taking the lock: the files of this start
@@ -136,23 +136,22 @@ void QuitIfMainWindowShown() {
 }
 
 int RunProgram(const QStringList& arguments, const std::function<TMainWindowHooks()>& createMainWindow) {
-  // 1-2. Nothing to prepare here: no COM, no critical-error boxes.
-  // 3. System information and the start-up settings (AllowedCopies, ReStart reset).
+  // System information and the start-up settings (AllowedCopies; ReStart is reset).
   GatherSystemInformation();
 
   TServingCopy serving;
-  // 4-7.
+  // Serve, or hand the command line over to the copy that serves.
   if (serving.Decide(arguments) != TStartDecision::Serve)
     return 0;
 
-  // 8. This copy serves. Without a block it still runs; later starts then only bring it forward.
+  // This copy serves. Without a block it still runs; later starts then only bring it forward.
   serving.CreateHandOverBlock();
   SetRestartStarter([] { return StartProcess(OwnProgramFile()); });
 
-  // 9. The run ends with the main window, not with the last window shown.
+  // The run ends with the main window, not with the last window shown.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  // 10. The splash window, shown and painted at once.
+  // The splash window, shown and painted at once.
   QPointer<QWidget> mainWindow;
   TMainWindowHooks hooks;
   QPointer<TStartForm> splash = new TStartForm([&hooks] { if (hooks.showWindows) hooks.showWindows(); },
@@ -165,8 +164,7 @@ int RunProgram(const QStringList& arguments, const std::function<TMainWindowHook
   splash->repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-  // 11. The settings store knows its own place (SettingsFilePath); nothing to hold here.
-  // 12. The main window; its creation reads every setting and starts a game.
+  // The main window; its creation reads every setting and starts a game.
   hooks = createMainWindow();
   mainWindow = hooks.window;
   mainWindow->setAttribute(Qt::WA_DeleteOnClose);
@@ -176,11 +174,10 @@ int RunProgram(const QStringList& arguments, const std::function<TMainWindowHook
   serving.RegisterService();
   SetMainReady();
 
-  // 13. The tray icon shows the main window.
+  // The tray icon shows the main window.
   if (hooks.showMainForm)
     hooks.showMainForm();
 
-  // 14.
   const int result = QApplication::exec();
 
   // Quit (a restarted copy's request) ends the loop with the main window still there; the

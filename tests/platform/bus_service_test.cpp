@@ -1,5 +1,6 @@
 // The serving copy's D-Bus service on the session bus (the private one scripts/test starts):
-// calls from another connection reach the handlers, and CopyData keeps its rule about dwData.
+// calls from another connection reach the handlers with their arguments, and the handlers'
+// answers go back. What CopyData does with dwData is the hand-over's rule, tested there.
 #include "platform/AppBusService.h"
 
 #include <QCoreApplication>
@@ -34,11 +35,12 @@ class BusService : public ::testing::Test {
   const QString name_ = QStringLiteral("org.jov.PlitkonTest%1").arg(QCoreApplication::applicationPid());
 };
 
-TEST_F(BusService, CopyDataHandsOverOnlyWithDwDataOne) {
+TEST_F(BusService, CopyDataCarriesItsArgumentsToTheHandlerAndItsAnswerBack) {
   QStringList received;
+  uint answer = 40;
   AppBusService service({[&](uint dwData, const QString& text) {
                            received.append(QString::number(dwData) + u':' + text);
-                           return dwData == 1 ? 0u : 1u;
+                           return ++answer;
                          },
                          {},
                          {}},
@@ -47,10 +49,10 @@ TEST_F(BusService, CopyDataHandsOverOnlyWithDwDataOne) {
   EXPECT_TRUE(AppBusServiceHasOwner(name_));
   const QDBusMessage one = Call(QStringLiteral("CopyData"), {1u, QStringLiteral("/tmp/a b.mp3")});
   ASSERT_EQ(one.type(), QDBusMessage::ReplyMessage) << one.errorMessage().toStdString();
-  EXPECT_EQ(one.arguments().value(0).toUInt(), 0u);
-  const QDBusMessage two = Call(QStringLiteral("CopyData"), {2u, QStringLiteral("/tmp/c.mp3")});
-  EXPECT_EQ(two.arguments().value(0).toUInt(), 1u);
-  EXPECT_EQ(received, (QStringList{QStringLiteral("1:/tmp/a b.mp3"), QStringLiteral("2:/tmp/c.mp3")}));
+  EXPECT_EQ(one.arguments().value(0).toUInt(), 41u);
+  const QDBusMessage two = Call(QStringLiteral("CopyData"), {2u, QStringLiteral("/tmp/«c».mp3")});
+  EXPECT_EQ(two.arguments().value(0).toUInt(), 42u);
+  EXPECT_EQ(received, (QStringList{QStringLiteral("1:/tmp/a b.mp3"), QStringLiteral("2:/tmp/«c».mp3")}));
 
   service.Unregister();
   EXPECT_FALSE(AppBusServiceHasOwner(name_));

@@ -143,10 +143,9 @@ TEST_F(MidiPlayback, PlaysPausesSeeksAndEndsOnTheDummyDriver) {
 
   ASSERT_TRUE(midi.Play());
   EXPECT_EQ(midi.Mode(), kMediaPlaying);
-  QThread::msleep(400);
-  const int playing = midi.PositionMs();
-  EXPECT_GT(playing, 100);
-  EXPECT_LT(playing, 1000);
+  // The position moves while it plays, and stays within the song however late this thread looks.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return midi.PositionMs() > 100; }, 3000));
+  EXPECT_LE(midi.PositionMs(), midi.LengthMs());
 
   ASSERT_TRUE(midi.Pause());
   EXPECT_EQ(midi.Mode(), kMediaPaused);
