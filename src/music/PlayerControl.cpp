@@ -114,6 +114,16 @@ void ShowList() {
   Call(gHooks.focusMainWindow);
 }
 
+void PlayEntry(int index) {
+  if (!PlayOn)
+    PlayToggle();
+  if (PauseOn)
+    PauseToggle();
+  SuppressAdvance = true;
+  RequestedIndex = index;
+  IndexRequested = true;
+}
+
 void StopPlaying() {
   PlayOn = false;
   emit PlayerEvents().StateChanged();

@@ -56,6 +56,9 @@ void NextTrack();
 void RandomToggle();
 void ShowList();
 
+// Plays the entry at index of the list (the playlist window's chosen line): music on and
+// unpaused, the entry requested for the next tick.
+void PlayEntry(int index);
 // Music off: MIPlay unchecked.
 void StopPlaying();
 // Hands the entry at PlayIndex to the playback thread and shows it in the caption.

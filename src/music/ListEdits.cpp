@@ -1,0 +1,259 @@
+#include "music/ListEdits.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "music/FileFacts.h"
+#include "music/MP3Info.h"
+#include "music/MusicList.h"
+#include "music/PlayerState.h"
+#include "music/TagInfo.h"
+#include "platform/MediaControl.h"
+
+namespace {
+
+// The step the next undo takes back.
+struct EditStep {
+  enum class Kind { None, Move, Delete, Sort } kind = Kind::None;
+  int from = 0;                    // Move: where the entry was; Delete: its index
+  int to = 0;                      // Move: where it went
+  std::unique_ptr<FList> removed;  // Delete: the entry itself
+  int playIndex = 0;               // Delete: the player's indexes before it
+  int playingIndex = 0;
+  std::vector<int> before;         // Sort: before[i] = the old index of the entry now at i
+  int count = 0;                   // the list's size right after the step
+  const FList* marker = nullptr;   // an entry that must still be where the step left it
+  int markerAt = 0;
+};
+
+EditStep gLastStep;
+
+void Remember(EditStep step) {
+  step.count = MusicCount();
+  gLastStep = std::move(step);
+}
+
+bool StillAsLeft() {
+  return gLastStep.kind != EditStep::Kind::None && MusicCount() == gLastStep.count &&
+         (gLastStep.marker == nullptr || GetEntry(gLastStep.markerAt) == gLastStep.marker);
+}
+
+char16_t FoldLatin(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c; }
+
+QStringView FileNamePart(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  return QStringView(path).mid(slash + 1);
+}
+
+int CompareViews(QStringView a, QStringView b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t x = FoldLatin(a[i].unicode()), y = FoldLatin(b[i].unicode());
+    if (x != y)
+      return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+template <typename T>
+int CompareNumbers(T a, T b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Key, then tie-break, for the sort key.
+int CompareEntries(const FList& a, const FList& b, int key) {
+  switch (key) {
+    case kSortFullName:
+      return CompareViews(a.S2, b.S2);
+    case kSortName:
+      return CompareViews(FileNamePart(a.S2), FileNamePart(b.S2));
+    case kSortExtension:
+      if (const int c = CompareViews(a.Ext, b.Ext))
+        return c;
+      return CompareViews(a.S1, b.S1);
+    case kSortSize:
+      if (const int c = CompareNumbers(a.Size, b.Size))
+        return c;
+      return CompareViews(a.S1, b.S1);
+    case kSortDate:
+      if (const int c = CompareNumbers(a.Time, b.Time))
+        return c;
+      return CompareViews(a.S1, b.S1);
+    case kSortTitle:
+    default:
+      if (const int c = CompareViews(a.S1, b.S1))
+        return c;
+      return CompareViews(a.S2, b.S2);
+  }
+}
+
+// Puts the entries in the order given: order[i] is the index of the entry that goes to i.
+void Rearrange(const std::vector<int>& order) {
+  TMusicList arranged;
+  arranged.reserve(MusicList.size());
+  for (int from : order)
+    arranged.push_back(std::move(MusicList[static_cast<size_t>(from)]));
+  MusicList = std::move(arranged);
+}
+
+}  // namespace
+
+int AddFile(const QString& path) {
+  auto entry = std::make_unique<FList>();
+  entry->S1 = FileTitle(path);
+  entry->S2 = path;
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const qsizetype dot = path.lastIndexOf(u'.');
+  if (dot > slash)
+    entry->Ext = path.mid(dot);
+  FileFacts facts;
+  if (FindFileEntry(path, facts)) {
+    entry->Size = facts.size;
+    entry->Time = facts.time;
+    MusicTotalSize += facts.size;
+  }
+  MusicList.push_back(std::move(entry));
+  return MusicCount() - 1;
+}
+
+int CompareSortTexts(const QString& a, const QString& b) { return CompareViews(a, b); }
+
+void SortMusicList(int key, int direction) {
+  const int count = MusicCount();
+  if (count < 2)
+    return;
+  std::vector<int> order(static_cast<size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
+  const bool down = direction == kSortDown;
+  std::sort(order.begin(), order.end(), [key, down](int x, int y) {
+    const int c = CompareEntries(*MusicList[static_cast<size_t>(x)], *MusicList[static_cast<size_t>(y)], key);
+    return down ? c > 0 : c < 0;
+  });
+  Rearrange(order);
+  EditStep step;
+  step.kind = EditStep::Kind::Sort;
+  step.before = std::move(order);
+  step.marker = GetEntry(0);
+  Remember(std::move(step));
+}
+
+bool MoveEntry(int from, int to) {
+  const int count = MusicCount();
+  if (from < 0 || to < 0 || from >= count || to >= count || from == to)
+    return false;
+  auto moved = std::move(MusicList[static_cast<size_t>(from)]);
+  MusicList.erase(MusicList.begin() + from);
+  MusicList.insert(MusicList.begin() + to, std::move(moved));
+  EditStep step;
+  step.kind = EditStep::Kind::Move;
+  step.from = from;
+  step.to = to;
+  step.marker = GetEntry(to);
+  step.markerAt = to;
+  Remember(std::move(step));
+  return true;
+}
+
+bool DeleteEntry(int index) {
+  if (index < 0 || index >= MusicCount())
+    return false;
+  EditStep step;
+  step.kind = EditStep::Kind::Delete;
+  step.from = index;
+  step.playIndex = PlayIndex;
+  step.playingIndex = PlayingIndex.load();
+  step.removed = std::move(MusicList[static_cast<size_t>(index)]);
+  MusicList.erase(MusicList.begin() + index);
+  MusicTotalSize -= step.removed->Size;
+  // The player's indexes keep naming the entries they named; the deleted one's successor takes
+  // its place, and past the end the last entry.
+  const auto follow = [index](int at) {
+    if (at > index)
+      --at;
+    return std::clamp(at, 0, std::max(0, MusicCount() - 1));
+  };
+  PlayIndex = follow(PlayIndex);
+  PlayingIndex = follow(PlayingIndex.load());
+  if (!RandomOn)
+    OrderPos = PlayIndex;
+  Remember(std::move(step));
+  return true;
+}
+
+bool EditEntryTitle(int index, const QString& title) {
+  FList* entry = GetEntry(index);
+  if (!entry || entry->S1 == title)
+    return false;
+  if (entry->S3.isEmpty() && IsExistingFile(entry->S2)) {
+    if (entry->Ext.compare(QStringLiteral(".mp3"), Qt::CaseInsensitive) != 0) {
+      const int seconds = plitkon::MciLengthSeconds(entry->S2);
+      if (seconds >= 0)
+        entry->S3 = QString::number(seconds);
+    } else {
+      TID3v1Info v1;
+      TID3v2Info v2;
+      TMPEGInfo mpeg;
+      ReadMP3Info(entry->S2, v1, v2, &mpeg, kBudgetTitleArtist);
+      if (mpeg.Valid && mpeg.Duration >= 0)
+        entry->S3 = QString::number(mpeg.Duration);
+    }
+  }
+  entry->S1 = title;
+  return true;
+}
+
+int FindEntry(const QString& text, int from) {
+  const int count = MusicCount();
+  if (text.isEmpty() || count == 0)
+    return -1;
+  const int start = std::clamp(from, 0, count - 1);
+  for (int step = 1; step <= count; ++step) {
+    const int i = (start + step) % count;
+    const FList& entry = *MusicList[static_cast<size_t>(i)];
+    if (entry.S1.contains(text, Qt::CaseInsensitive) || entry.S2.contains(text, Qt::CaseInsensitive))
+      return i;
+  }
+  return -1;
+}
+
+bool UndoListEdit() {
+  if (!StillAsLeft()) {
+    ForgetListEdit();
+    return false;
+  }
+  EditStep step = std::move(gLastStep);
+  gLastStep = {};
+  switch (step.kind) {
+    case EditStep::Kind::Move: {
+      auto moved = std::move(MusicList[static_cast<size_t>(step.to)]);
+      MusicList.erase(MusicList.begin() + step.to);
+      MusicList.insert(MusicList.begin() + step.from, std::move(moved));
+      return true;
+    }
+    case EditStep::Kind::Delete:
+      MusicTotalSize += step.removed->Size;
+      MusicList.insert(MusicList.begin() + step.from, std::move(step.removed));
+      PlayIndex = step.playIndex;
+      PlayingIndex = step.playingIndex;
+      if (!RandomOn)
+        OrderPos = PlayIndex;
+      return true;
+    case EditStep::Kind::Sort: {
+      // before[i] is where the entry now at i came from: send each back there.
+      std::vector<int> back(step.before.size());
+      for (size_t i = 0; i < step.before.size(); ++i)
+        back[static_cast<size_t>(step.before[i])] = static_cast<int>(i);
+      Rearrange(back);
+      return true;
+    }
+    case EditStep::Kind::None:
+      break;
+  }
+  return false;
+}
+
+void ForgetListEdit() { gLastStep = {}; }
