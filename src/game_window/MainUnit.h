@@ -93,6 +93,7 @@ class TMainForm : public QMainWindow, private GameView {
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // Local files dropped on the window: the first one is opened as music.
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -126,6 +127,7 @@ class TMainForm : public QMainWindow, private GameView {
   void ApplyPictureStartup();
   void PlaceAtStartup();
   void PlaceFromSettings();
+  void PlaceOnceFramed();
 
   WellLook Look() const;
   void OptionChanged();

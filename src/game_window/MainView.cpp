@@ -36,8 +36,11 @@ QSize ScaledWellArea(QSize picture, int percent) {
 
 FramedPlace PlaceFramedWindow(QPoint frameTopLeft, QSize client, QMargins frame, QRect workArea) {
   const QSize outer = client.grownBy(frame);
-  return {PlaceInWorkArea(frameTopLeft, outer, workArea),
-          outer.width() <= workArea.width() && outer.height() <= workArea.height()};
+  QPoint at = PlaceInWorkArea(frameTopLeft, outer, workArea);
+  // Too large to fit: the caption stays on the screen, where the window can be taken.
+  at.setX(std::max(at.x(), workArea.left()));
+  at.setY(std::max(at.y(), workArea.top()));
+  return {at, outer.width() <= workArea.width() && outer.height() <= workArea.height()};
 }
 
 QMargins TMainForm::FrameMargins() {
@@ -123,6 +126,7 @@ void TMainForm::SetView(int view) {
   // The keys go with the old native window; their releases would never be heard.
   game_->HeldKeysLost();
   dragArmed_ = false;
+  placeOnceFramed_ = false;  // placed already; from here on the view keeps the well's place
   const bool visible = isVisible();
   // Measured in the old view: where the well is on the screen, which the new view keeps.
   const QPoint well = image1_->mapToGlobal(QPoint(0, 0));
@@ -189,8 +193,18 @@ void TMainForm::PlaceFromSettings() {
 
 void TMainForm::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
-  // The start-up place was worked out with a guessed frame; the window manager's own frame
-  // is known once it has framed and moved the window, and the place is worked out again.
+  PlaceOnceFramed();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  PlaceOnceFramed();
+}
+
+void TMainForm::PlaceOnceFramed() {
+  // The start-up place was worked out with a guessed frame. The real one is known once the
+  // window is shown (some platforms) or once the window manager has framed and moved it
+  // (X11); the place is then worked out again.
   if (placeOnceFramed_ && isVisible() && (view_ != 1 || frameGeometry() != geometry())) {
     placeOnceFramed_ = false;
     const QMargins guessed = normalFrame_;
