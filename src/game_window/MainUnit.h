@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -128,6 +129,7 @@ class TMainForm : public QMainWindow, private GameView {
   void PlaceAtStartup();
   void PlaceFromSettings();
   void PlaceOnceFramed();
+  void PlaceWellAt(QPoint well);
 
   WellLook Look() const;
   void OptionChanged();
@@ -194,8 +196,10 @@ class TMainForm : public QMainWindow, private GameView {
   bool sizeUnchanged_ = true;
   bool wasActive_ = false;
   bool viewChanging_ = false;  // SetView is at work
-  bool placeOnceFramed_ = false;  // the start-up place is checked again with the real frame
+  // A place made with a guessed frame, to be made again once the real frame is known.
+  std::function<void()> placeWhenFramed_;
   QMargins normalFrame_;
+  bool frameMeasured_ = false;
   bool standardMode_ = false;  // StartStandard: windows minimise with the application
 };
 

@@ -50,12 +50,13 @@ QMargins TMainForm::FrameMargins() {
   // While the view changes, Qt's idea of the frame is still the old view's.
   if (isVisible() && !viewChanging_ && frame != client) {
     // The window manager has framed the window: its margins hold for the next placement too,
-    // made while the window is hidden and the frame unknown.
+    // made while the window is hidden or frameless and the frame unknown.
     normalFrame_ = QMargins(client.left() - frame.left(), client.top() - frame.top(),
                             frame.right() - client.right(), frame.bottom() - client.bottom());
-  } else if (normalFrame_.isNull()) {
-    // Never framed yet: a caption and thin borders as the style draws them; the real frame
-    // corrects the place once it is known (KeepInsideWorkArea).
+    frameMeasured_ = true;
+  } else if (!frameMeasured_) {
+    // Never framed yet: a caption and thin borders as the style draws them; the place made
+    // with them is made again once the real frame is known (PlaceOnceFramed).
     const int border = std::max(1, style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
     normalFrame_ = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border,
                             border, border);
@@ -126,7 +127,7 @@ void TMainForm::SetView(int view) {
   // The keys go with the old native window; their releases would never be heard.
   game_->HeldKeysLost();
   dragArmed_ = false;
-  placeOnceFramed_ = false;  // placed already; from here on the view keeps the well's place
+  placeWhenFramed_ = nullptr;  // placed already; from here on the view keeps the well's place
   const bool visible = isVisible();
   // Measured in the old view: where the well is on the screen, which the new view keeps.
   const QPoint well = image1_->mapToGlobal(QPoint(0, 0));
@@ -161,27 +162,36 @@ void TMainForm::SetView(int view) {
   // The well keeps its size on the screen; the window grows or shrinks around it.
   FitWindowToWell(wellArea_.isEmpty() ? WellPictureSize(game_->State().well) : wellArea_);
   if (visible) {
-    // The client goes where the well stays; the frame, when it would leave the work area,
-    // pulls the window back in. Placing the client (not the frame) lets the window manager
-    // put it there exactly, whatever the frame it adds.
-    const int bevel = panel1_->frameWidth();
-    const QPoint wellInClient(bevel, bevel + (menuBar()->isHidden() ? 0 : menuBar()->sizeHint().height()));
-    const QMargins frame = FrameMargins();
-    QPoint client = well - wellInClient;
-    const QRect work = WorkArea();
-    if (!work.isEmpty()) {
-      const QPoint framed = client - QPoint(frame.left(), frame.top());
-      client += PlaceFramedWindow(framed, size(), frame, work).frameTopLeft - framed;
-    }
-    setGeometry(QRect(client, size()));
+    PlaceWellAt(well);
   }
   viewChanging_ = false;
   oldView_ = view_;
 }
 
+void TMainForm::PlaceWellAt(QPoint well) {
+  // The client goes where the well stays; the frame, when it would leave the work area,
+  // pulls the window back in. Placing the client (not the frame) lets the window manager
+  // put it there exactly, whatever the frame it adds.
+  const int bevel = panel1_->frameWidth();
+  const QPoint wellInClient(bevel, bevel + (menuBar()->isHidden() ? 0 : menuBar()->sizeHint().height()));
+  const QMargins frame = FrameMargins();
+  QPoint client = well - wellInClient;
+  const QRect work = WorkArea();
+  if (!work.isEmpty()) {
+    const QPoint framed = client - QPoint(frame.left(), frame.top());
+    client += PlaceFramedWindow(framed, size(), frame, work).frameTopLeft - framed;
+  }
+  setGeometry(QRect(client, size()));
+}
+
 void TMainForm::PlaceAtStartup() {
   PlaceFromSettings();
-  placeOnceFramed_ = true;
+  if (frameMeasured_) return;
+  // Made again once the real frame is known, unless the window has been moved meanwhile.
+  const QPoint placed = pos();
+  placeWhenFramed_ = [this, placed] {
+    if (frameGeometry().topLeft() == placed) PlaceFromSettings();
+  };
 }
 
 void TMainForm::PlaceFromSettings() {
@@ -202,13 +212,13 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::PlaceOnceFramed() {
-  // The start-up place was worked out with a guessed frame. The real one is known once the
-  // window is shown (some platforms) or once the window manager has framed and moved it
-  // (X11); the place is then worked out again.
-  if (placeOnceFramed_ && isVisible() && (view_ != 1 || frameGeometry() != geometry())) {
-    placeOnceFramed_ = false;
-    const QMargins guessed = normalFrame_;
-    if (FrameMargins() != guessed) PlaceFromSettings();
+  // A place worked out with a guessed frame is worked out again with the real one, known once
+  // the window is shown (some platforms) or once the window manager has framed and moved it
+  // (X11).
+  if (placeWhenFramed_ && isVisible() && (view_ != 1 || frameGeometry() != geometry())) {
+    const auto again = std::move(placeWhenFramed_);
+    placeWhenFramed_ = nullptr;
+    again();
   }
 }
 
