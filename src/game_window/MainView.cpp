@@ -188,9 +188,11 @@ void TMainForm::PlaceAtStartup() {
   PlaceFromSettings();
   if (frameMeasured_) return;
   // Made again once the real frame is known, unless the window has been moved meanwhile.
+  // Platforms differ in what a place given before the window exists means: the frame's
+  // corner (X11) or the client's (offscreen).
   const QPoint placed = pos();
   placeWhenFramed_ = [this, placed] {
-    if (frameGeometry().topLeft() == placed) PlaceFromSettings();
+    if (frameGeometry().topLeft() == placed || geometry().topLeft() == placed) PlaceFromSettings();
   };
 }
 
