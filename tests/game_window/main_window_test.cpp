@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -17,6 +18,8 @@
 #include "game_window/MainUnit.h"
 #include "game_window/QtGameTimers.h"
 #include "game_window/ScoresUnit.h"
+#include "game_window/SpecialUnit.h"
+#include "shell/CaptionRoom.h"
 #include "shell/Settings.h"
 #include "shell/settings_private_home.h"
 
@@ -424,6 +427,16 @@ TEST_F(MainWindow, TheFramedWindowStaysInsideTheWorkAreaAtStartAndAfterAScaleCha
       EXPECT_TRUE(work.contains(w->frameGeometry())) << Text(w->frameGeometry()) << " at " << percent;
     }
   }
+}
+
+TEST_F(MainWindow, TheSizeDialogIsWideEnoughForItsCaption) {
+  TSpecialDlg dialog(10, 20);
+  dialog.show();
+  EXPECT_GE(dialog.width(), CaptionWidth(&dialog));
+  QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  title.setBold(true);
+  EXPECT_GT(dialog.width(), QFontMetrics(title).horizontalAdvance(QStringLiteral("Особые параметры поля")))
+      << "the caption whole, at the system's font";
 }
 
 TEST_F(MainWindow, ChangingAnOptionStartsANewGameAndKeepsBothMenusInStep) {
