@@ -2,7 +2,6 @@
 // and its place at start-up.
 
 #include <QAction>
-#include <QApplication>
 #include <QFrame>
 #include <QMenuBar>
 #include <QScreen>
