@@ -5,6 +5,7 @@
 // row and explosion animations, and the game refuses or puts off whatever arrives then.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "game/GameInterfaces.h"
@@ -92,7 +93,14 @@ class Game {
   void RotateButton();
   void DropButton();
   // A result went into the high-score table: the end picture goes away.
-  void ScoreRecorded() { s_.gameOver = false; }
+  void ScoreRecorded() {
+    s_.gameOver = false;
+    endedScore_.reset();
+  }
+  // The score of the game that ended, while the high-score table may still take it: from
+  // the end until it is added, or until a new game starts (a new game started before the
+  // table came keeps it for that table).
+  std::optional<int> EndedScore() const { return endedScore_; }
 
   // --- Keyboard. menuless: the window shows no menu, so the function keys come here.
   void KeyDown(GameKey key, bool menuless);
@@ -105,6 +113,10 @@ class Game {
   void EndTick();
   void Deactivated();
   void Activated();
+  // The window no longer sees the keyboard (a dialog, a popup, another window, a view
+  // change): a key held now may be let go where the window cannot hear it, so whatever a
+  // held key or button keeps going (the shift, the fast fall) ends here.
+  void HeldKeysLost();
 
   // --- The rules, one operation each. The entries above call them; tests call them
   // directly to check one rule at a time.
@@ -165,7 +177,9 @@ class Game {
   SoundOptions sounds_;
   GameState s_;
   bool timersWereOn_ = true;
-  int shiftDirection_ = 0;
+  int shiftDirection_ = 0;  // 0 unless a shift key or button is held
+  bool fastHeld_ = false;   // Down or the fast-fall button is held
+  std::optional<int> endedScore_;
   int entryDepth_ = 0;
   int animationDepth_ = 0;
   std::vector<DeferredCall> deferred_;

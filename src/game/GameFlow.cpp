@@ -84,6 +84,8 @@ void Game::StartSphereIfDifficult() {
 void Game::NewGame() {
   if (PutOff(Deferred::NewGame)) return;
   auto entry = Entry();
+  // The table of the game that just ended is still to come and offers its result.
+  if (!timers_.TimerActive(GameTimer::End)) endedScore_.reset();
   s_.score = 0;
   s_.level = 1;
   s_.lines = 0;
@@ -166,8 +168,10 @@ void Game::EndGame() {
   timers_.StopTimer(GameTimer::Sphere);
   timers_.StopTimer(GameTimer::Falling);
   timersWereOn_ = false;
+  HeldKeysLost();
   s_.running = false;
   s_.gameOver = true;
+  endedScore_ = s_.score;
   view_.DrawNext();
   timers_.StartTimer(GameTimer::End);
 }
@@ -177,6 +181,8 @@ void Game::EndTick() {
   timers_.StopTimer(GameTimer::End);
   Play(GameSound::End, sounds_.end);
   view_.ShowHighScores(true);
+  // A game started before the table came: the old result had its one chance.
+  if (s_.running) endedScore_.reset();
 }
 
 void Game::FallingTick() {
@@ -188,6 +194,10 @@ void Game::FallingTick() {
 }
 
 void Game::ShiftTick() {
+  if (shiftDirection_ == 0) {
+    timers_.StopTimer(GameTimer::Shift);
+    return;
+  }
   if (Busy() || !s_.running) return;
   auto entry = Entry();
   ShiftFigure(shiftDirection_);
@@ -199,7 +209,16 @@ void Game::SphereTick() {
   SphereMove();
 }
 
+void Game::HeldKeysLost() {
+  timers_.StopTimer(GameTimer::Shift);
+  shiftDirection_ = 0;
+  if (fastHeld_ && s_.running) RestoreLevelInterval();
+  fastHeld_ = false;
+}
+
 void Game::Deactivated() {
+  // At once, even during an animation: the keys' releases go to the other window.
+  HeldKeysLost();
   if (PutOff(Deferred::Deactivated)) return;
   timersWereOn_ = timers_.TimerActive(GameTimer::Falling);
   timers_.StopTimer(GameTimer::Falling);
@@ -222,7 +241,11 @@ void Game::KeyDown(GameKey key, bool menuless) {
   // The keyboard is locked while an animation runs, as it is during an explosion.
   if (Busy()) return;
   auto entry = Entry();
-  if (s_.running && s_.keysEnabled) {
+  // The function keys are the menu's commands: they act as the menu does in the normal view
+  // and do not count as a game key, or F2 could never continue a game.
+  const bool command = key == GameKey::F1 || key == GameKey::F2 || key == GameKey::F3 ||
+                       key == GameKey::F5 || key == GameKey::F6;
+  if (s_.running && s_.keysEnabled && !command) {
     ResumeGame();  // any key continues a paused game
     switch (key) {
       case GameKey::Space: DropFigure(); break;
@@ -233,7 +256,10 @@ void Game::KeyDown(GameKey key, bool menuless) {
         timers_.StartTimer(GameTimer::Shift);
         break;
       case GameKey::Up: RotateFigure(); break;
-      case GameKey::Down: timers_.SetTimerInterval(GameTimer::Falling, LevelStep); break;
+      case GameKey::Down:
+        fastHeld_ = true;
+        timers_.SetTimerInterval(GameTimer::Falling, LevelStep);
+        break;
       case GameKey::G:
       case GameKey::H:
       case GameKey::P: TogglePause(); break;
@@ -252,8 +278,14 @@ void Game::KeyDown(GameKey key, bool menuless) {
 }
 
 void Game::KeyUp(GameKey key) {
-  if (key == GameKey::Down && s_.running) RestoreLevelInterval();
-  if (key == GameKey::Left || key == GameKey::Right) timers_.StopTimer(GameTimer::Shift);
+  if (key == GameKey::Down) {
+    fastHeld_ = false;
+    if (s_.running) RestoreLevelInterval();
+  }
+  if (key == GameKey::Left || key == GameKey::Right) {
+    timers_.StopTimer(GameTimer::Shift);
+    shiftDirection_ = 0;
+  }
 }
 
 void Game::ShiftButtonDown(int direction) {
@@ -265,16 +297,21 @@ void Game::ShiftButtonDown(int direction) {
   timers_.StartTimer(GameTimer::Shift);
 }
 
-void Game::ShiftButtonUp() { timers_.StopTimer(GameTimer::Shift); }
+void Game::ShiftButtonUp() {
+  timers_.StopTimer(GameTimer::Shift);
+  shiftDirection_ = 0;
+}
 
 void Game::FastButtonDown() {
   if (Busy() || !s_.running) return;
   auto entry = Entry();
   ResumeGame();
+  fastHeld_ = true;
   timers_.SetTimerInterval(GameTimer::Falling, LevelStep);
 }
 
 void Game::FastButtonUp() {
+  fastHeld_ = false;
   if (s_.running) RestoreLevelInterval();
 }
 

@@ -312,8 +312,12 @@ void TMainForm::WireGame() {
   connect(speedButtons_[7], &QToolButton::clicked, this, [this] { game_->NewGame(); });
   connect(speedButtons_[8], &QToolButton::clicked, this, [this] { game_->NewGamePro(); });
 
-  connect(image1_, &WellImage::leftPressed, this, [this](QPoint at) { dragOrigin_ = at; });
+  connect(image1_, &WellImage::leftPressed, this, [this](QPoint at) {
+    dragOrigin_ = at;
+    dragArmed_ = true;
+  });
   connect(image1_, &WellImage::dragged, this, [this](QPoint at) {
+    if (!dragArmed_) return;
     const QRect screen = this->screen()->geometry();
     const QSize outer = frameGeometry().size();
     QPoint to = pos() + at - dragOrigin_;
@@ -433,6 +437,18 @@ void TMainForm::keyReleaseEvent(QKeyEvent* event) {
   event->accept();
 }
 
+bool TMainForm::event(QEvent* event) {
+  // A modal dialog takes the keyboard before the window hears of any change of activation,
+  // and a popup menu takes it without one: either way a key let go now is never seen here.
+  if (event->type() == QEvent::WindowBlocked) game_->HeldKeysLost();
+  return QMainWindow::event(event);
+}
+
+void TMainForm::focusOutEvent(QFocusEvent* event) {
+  game_->HeldKeysLost();
+  QMainWindow::focusOutEvent(event);
+}
+
 void TMainForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange) {
     const bool active = isActiveWindow();
@@ -475,9 +491,11 @@ void TMainForm::dropEvent(QDropEvent* event) {
 
 void TMainForm::ShowHighScoresDialog(bool afterGame) {
   (void)afterGame;  // the end sound has played already; the table is the same either way
-  const GameState& state = game_->State();
+  // The game that ended, even when a new one has started since; otherwise nothing to add.
+  const std::optional<int> ended = game_->EndedScore();
   BeginModalDialog();
-  TScoresForm dialog(scores_, state.score, state.gameOver, lastPlayerName_, this);
+  TScoresForm dialog(scores_, ended.value_or(game_->State().score), ended.has_value(),
+                     lastPlayerName_, this);
   dialog.exec();
   EndModalDialog();
   if (dialog.Added()) {

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -32,6 +33,14 @@ class WellImage;
 
 // The well's area on the screen at a scale: the picture stretched, rounded half to even.
 QSize ScaledWellArea(QSize picture, int percent);
+
+// A window of the client size inside the frame margins: where its frame goes so that all of
+// it lies inside the work area (kept where it is when it does), and whether it fits at all.
+struct FramedPlace {
+  QPoint frameTopLeft;
+  bool fits = true;
+};
+FramedPlace PlaceFramedWindow(QPoint frameTopLeft, QSize client, QMargins frame, QRect workArea);
 
 class TMainForm : public QMainWindow, private GameView {
   Q_OBJECT
@@ -81,7 +90,11 @@ class TMainForm : public QMainWindow, private GameView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // Local files dropped on the window: the first one is opened as music.
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -114,6 +127,9 @@ class TMainForm : public QMainWindow, private GameView {
   void SaveSettings();
   void ApplyPictureStartup();
   void PlaceAtStartup();
+  void PlaceFromSettings();
+  void PlaceOnceFramed();
+  void PlaceWellAt(QPoint well);
 
   WellLook Look() const;
   void OptionChanged();
@@ -129,6 +145,11 @@ class TMainForm : public QMainWindow, private GameView {
   void ResetToDefaults();
   void SetStayOnTop(bool on);
   void FitWindowToWell(QSize area);
+  // The frame of the normal view: as the window manager drew it when known, else as last
+  // seen, else estimated; none in the minimal view.
+  QMargins FrameMargins();
+  QRect WorkArea() const;
+  void KeepInsideWorkArea();
   void BuildShellMenus(QMenu* help, QAction* closeItem);
   void CreateTrayIcon();
   void StopOnce();
@@ -171,8 +192,16 @@ class TMainForm : public QMainWindow, private GameView {
   int scale_ = 100;
   QSize wellArea_;
   QPoint dragOrigin_;  // XMF, YMF
+  // A press on the well was seen in this view. A double click changes the view under the held
+  // button, and the moves Qt reports while the window settles are no drag.
+  bool dragArmed_ = false;
   bool sizeUnchanged_ = true;
   bool wasActive_ = false;
+  bool viewChanging_ = false;  // SetView is at work
+  // A place made with a guessed frame, to be made again once the real frame is known.
+  std::function<void()> placeWhenFramed_;
+  QMargins normalFrame_;
+  bool frameMeasured_ = false;
   bool standardMode_ = false;  // StartStandard: windows minimise with the application
 };
 

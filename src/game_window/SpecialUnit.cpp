@@ -10,6 +10,7 @@
 #include "components/JOVCursorTo.h"
 #include "game/Well.h"
 #include "shell/AttentionHelpers.h"
+#include "shell/CaptionRoom.h"
 #include "shell/KeyPreview.h"
 
 namespace plitkon {
@@ -47,6 +48,7 @@ TSpecialDlg::TSpecialDlg(int width, int height, QWidget* parent) : QDialog(paren
   layout->addWidget(frame);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  MakeRoomForCaption(this);
 
   new TKeyPreview(this, [](QKeyEvent&, QObject*) { return false; });
   JOVCursorTo1 = new TJOVCursorTo(this);

@@ -93,6 +93,56 @@ TEST(Flow, LosingActivationHoldsTheGameAndShowsThePauseSign) {
   EXPECT_FALSE(Falling(rig)) << "a game paused by the user stays paused";
 }
 
+// A release that went to a dialog or another window is never heard; the held shift and the
+// fast fall must not outlive the keyboard, or every later figure slides to the wall.
+TEST(Flow, AHeldShiftOrFastFallEndsWhenTheWindowLosesTheKeyboard) {
+  const struct {
+    const char* name;
+    void (*lose)(Game&);
+  } losses[] = {
+      {"deactivated", [](Game& g) { g.Deactivated(); }},
+      {"keyboard lost, window still active", [](Game& g) { g.HeldKeysLost(); }},
+  };
+  for (const auto& loss : losses) {
+    SCOPED_TRACE(loss.name);
+    GameRig rig;
+    rig.game.NewGame();
+    rig.game.SetLevel(5);
+    rig.game.KeyDown(GameKey::Down, false);
+    rig.game.KeyDown(GameKey::Left, false);
+    ASSERT_TRUE(rig.timers.TimerActive(GameTimer::Shift));
+    loss.lose(rig.game);
+    EXPECT_FALSE(rig.timers.TimerActive(GameTimer::Shift));
+    EXPECT_EQ(Interval(rig), 540) << "the fast fall ends too";
+    rig.game.Activated();
+    // A tick already queued when the keyboard went moves nothing and stops the timer.
+    const auto cells = rig.Cells();
+    rig.timers.StartTimer(GameTimer::Shift);
+    rig.game.ShiftTick();
+    EXPECT_EQ(rig.Cells(), cells);
+    EXPECT_FALSE(rig.timers.TimerActive(GameTimer::Shift));
+    rig.game.DropFigure();
+    const auto next = rig.Cells();
+    rig.game.ShiftTick();
+    EXPECT_EQ(rig.Cells(), next) << "the next figure stays put";
+  }
+}
+
+TEST(Flow, TheShiftButtonAndKeyStopOnTheirRelease) {
+  GameRig rig;
+  rig.game.NewGame();
+  rig.game.ShiftButtonDown(1);
+  const auto cells = rig.Cells();
+  rig.game.ShiftButtonUp();
+  rig.game.ShiftTick();
+  EXPECT_EQ(rig.Cells(), cells);
+  rig.game.KeyDown(GameKey::Right, false);
+  rig.game.KeyUp(GameKey::Right);
+  const auto after = rig.Cells();
+  rig.game.ShiftTick();
+  EXPECT_EQ(rig.Cells(), after);
+}
+
 TEST(Flow, MinimisedInOwnWindowModeNothingFalls) {
   GameRig rig;
   rig.game.NewGame();
@@ -144,6 +194,45 @@ TEST(Flow, WithoutAMenuTheFunctionKeysComeToTheGame) {
   rig.game.KeyDown(GameKey::F1, true);
   EXPECT_TRUE(rig.S().running) << "F1 starts a game whether one runs or not";
   EXPECT_EQ(rig.S().level, 1);
+}
+
+TEST(Flow, F2PausesAndContinuesWithoutAMenu) {
+  GameRig rig;
+  rig.game.NewGame();
+  rig.game.KeyDown(GameKey::F2, true);
+  EXPECT_FALSE(Falling(rig));
+  EXPECT_TRUE(rig.view.pausedCaption);
+  rig.game.KeyDown(GameKey::F2, true);
+  EXPECT_TRUE(Falling(rig)) << "the second F2 continues, as the menu's F2 does";
+  EXPECT_FALSE(rig.view.pausedCaption);
+  rig.game.KeyDown(GameKey::P, true);
+  rig.game.KeyDown(GameKey::F3, true);
+  EXPECT_FALSE(Falling(rig)) << "the table's key does not continue a paused game";
+}
+
+// A new game within the second between the end and the table: the table still offers the
+// result of the game that ended, and only that once.
+TEST(Flow, ANewGameDuringTheEndSecondKeepsTheEndedResultForTheTable) {
+  GameRig rig;
+  rig.game.NewGame();
+  rig.S().score = 321;
+  rig.game.EndGame();
+  EXPECT_EQ(rig.game.EndedScore(), 321);
+  rig.game.NewGame();
+  EXPECT_TRUE(rig.S().running);
+  EXPECT_EQ(rig.S().score, 0);
+  EXPECT_EQ(rig.game.EndedScore(), 321);
+  rig.game.EndTick();
+  EXPECT_EQ(rig.view.highScores, std::vector<bool>{true});
+  EXPECT_EQ(rig.game.EndedScore(), std::nullopt) << "gone with the table it was offered in";
+
+  // Ended, table shown, then a new game: nothing left to add.
+  rig.S().score = 50;
+  rig.game.EndGame();
+  rig.game.EndTick();
+  EXPECT_EQ(rig.game.EndedScore(), 50) << "still addable from the menu while ended";
+  rig.game.NewGame();
+  EXPECT_EQ(rig.game.EndedScore(), std::nullopt);
 }
 
 TEST(Flow, WithoutTheAdditionalSetOnlyTheSevenStandardKindsAppear) {

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +18,8 @@
 #include "game_window/MainUnit.h"
 #include "game_window/QtGameTimers.h"
 #include "game_window/ScoresUnit.h"
+#include "game_window/SpecialUnit.h"
+#include "shell/CaptionRoom.h"
 #include "shell/Settings.h"
 #include "shell/settings_private_home.h"
 
@@ -251,6 +255,188 @@ TEST_F(MainWindow, TheMinimalViewShowsOnlyTheWellAndDoubleClickSwitchesBack) {
   EXPECT_EQ(w->View(), 1);
   EXPECT_FALSE(w->menuBar()->isHidden());
   EXPECT_EQ(w->WellAreaSize(), well);
+}
+
+std::string Text(QRect r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// The column of the falling figure's first cell.
+int FigureColumn(TMainForm& w) { return w.GameLogic().State().figure.x[0]; }
+
+// Hold Left, let the keyboard go elsewhere while it is held, let go of Left there: the shift
+// must end with the loss, or the figure (and every later one) slides to the wall.
+TEST_F(MainWindow, AHeldShiftEndsWhenTheKeyboardGoesToADialogOrAnotherWindow) {
+  const struct {
+    const char* name;
+    bool dialog;  // else another window becomes active
+  } losses[] = {{"high-score table", true}, {"other window", false}};
+  for (const auto& loss : losses) {
+    SCOPED_TRACE(loss.name);
+    auto w = Open();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(w.get());
+    QTRY_VERIFY(w->isActiveWindow());
+    QTest::keyPress(w.get(), Qt::Key_Left);
+    ASSERT_TRUE(w->Timers().TimerActive(GameTimer::Shift));
+    if (loss.dialog) {
+      OnNextModal([](QWidget* modal) {
+        QTest::keyRelease(modal, Qt::Key_Left);  // the release the window never hears
+        qobject_cast<TScoresForm*>(modal)->BitBtn2->click();
+      });
+      w->Item(QStringLiteral("MIScores"))->trigger();
+    } else {
+      QApplication::setActiveWindow(&other);
+      QTRY_VERIFY(!w->isActiveWindow());
+      QTest::keyRelease(&other, Qt::Key_Left);
+    }
+    EXPECT_FALSE(w->Timers().TimerActive(GameTimer::Shift));
+    QApplication::setActiveWindow(w.get());
+    QTRY_VERIFY(w->isActiveWindow());
+    const int column = FigureColumn(*w);
+    QTest::qWait(400);  // three shift intervals
+    EXPECT_EQ(FigureColumn(*w), column);
+    QTest::keyClick(w.get(), Qt::Key_Space);
+    const int next = FigureColumn(*w);
+    QTest::qWait(400);
+    EXPECT_EQ(FigureColumn(*w), next) << "the next figure stays put too";
+  }
+}
+
+// Either way round, by double click or by the menu: the game runs on, no pause sign stays,
+// and the well stays where it is on the screen.
+TEST_F(MainWindow, AViewChangeKeepsTheGameRunningAndTheWellInPlace) {
+  auto w = Open();
+  QApplication::setActiveWindow(w.get());
+  QTRY_VERIFY(w->isActiveWindow());
+  QWidget* well = w->findChild<QWidget*>(QStringLiteral("Image1"));
+  const QPoint place = well->mapToGlobal(QPoint(0, 0));
+  const std::function<void()> switches[] = {
+      [&] { QTest::mouseDClick(well, Qt::LeftButton); },
+      [&] { QTest::mouseDClick(well, Qt::LeftButton); },
+      [&] { w->Item(QStringLiteral("MIViewMin"))->trigger(); },
+      [&] { w->Item(QStringLiteral("MIViewNorm"))->trigger(); },
+      [&] { w->Item(QStringLiteral("MIViewMin1"))->trigger(); },
+      [&] { w->Item(QStringLiteral("MIViewNorm1"))->trigger(); },
+  };
+  int expectedView = 1;
+  for (const auto& change : switches) {
+    QTest::keyPress(w.get(), Qt::Key_Left);
+    change();
+    expectedView = 3 - expectedView;
+    ASSERT_EQ(w->View(), expectedView);
+    QTest::qWait(150);
+    EXPECT_TRUE(Falling(*w)) << "view " << expectedView;
+    EXPECT_EQ(w->ShownWellPicture(), w->WellPicture()) << "no pause sign, view " << expectedView;
+    EXPECT_FALSE(w->Timers().TimerActive(GameTimer::Shift)) << "the held key went with the view";
+    EXPECT_EQ(well->mapToGlobal(QPoint(0, 0)), place) << "view " << expectedView;
+    EXPECT_EQ(w->menuBar()->isHidden(), expectedView == 2);
+  }
+}
+
+TEST_F(MainWindow, F2PausesAndContinuesInBothViews) {
+  auto w = Open();
+  for (int view : {2, 1}) {
+    w->SetView(view);
+    ASSERT_TRUE(Falling(*w));
+    QTest::keyClick(w.get(), Qt::Key_F2);
+    if (view == 1) w->Item(QStringLiteral("MIStop"))->trigger();  // the menu's shortcut
+    EXPECT_FALSE(Falling(*w)) << "view " << view;
+    QTest::keyClick(w.get(), Qt::Key_F2);
+    if (view == 1) w->Item(QStringLiteral("MIStop"))->trigger();
+    EXPECT_TRUE(Falling(*w)) << "the second F2 continues, view " << view;
+  }
+}
+
+TEST_F(MainWindow, ANewGameWithinTheEndSecondStillGetsTheTableOfTheEndedGame) {
+  auto w = Open();
+  w->GameLogic().EditState().score = 321;
+  int shown = 0;
+  OnNextModal([&](QWidget* modal) {
+    auto* table = qobject_cast<TScoresForm*>(modal);
+    ASSERT_NE(table, nullptr);
+    ++shown;
+    EXPECT_EQ(table->Edit1->text(), QStringLiteral("321"));
+    EXPECT_TRUE(table->BitBtn1->isEnabled());
+    table->ComboBox1->setEditText(QStringLiteral("Ёжик"));
+    table->BitBtn1->click();
+    table->BitBtn2->click();
+  });
+  w->GameLogic().EndGame();
+  w->Item(QStringLiteral("MINewGame"))->trigger();
+  ASSERT_TRUE(w->GameLogic().State().running);
+  QTRY_COMPARE_WITH_TIMEOUT(shown, 1, 3000);
+  EXPECT_EQ(w->Scores().scores[0], 321);
+  EXPECT_TRUE(w->GameLogic().State().running) << "the new game goes on";
+  EXPECT_EQ(w->GameLogic().EndedScore(), std::nullopt);
+}
+
+TEST(FramedPlace, TheWholeFrameGoesInsideTheWorkAreaOrDoesNotFit) {
+  const QRect small(0, 30, 800, 570);  // a panel along the top
+  const QMargins frame(1, 20, 1, 1);
+  const struct {
+    QPoint at;
+    QSize client;
+    QPoint expected;
+    bool fits;
+  } cases[] = {
+      {{100, 100}, {282, 340}, {100, 100}, true},
+      {{1200, 900}, {282, 340}, {800 - 284, 600 - 361}, true},  // the stored place of a wider screen
+      {{-40, 0}, {282, 340}, {0, 30}, true},
+      {{300, 200}, {361, 500}, {300, 600 - 521}, true},
+      {{300, 200}, {361, 549}, {300, 30}, true},  // exactly as high as the work area
+      {{300, 200}, {361, 550}, {300, 30}, false},
+      {{700, 40}, {900, 100}, {0, 40}, false},
+  };
+  for (const auto& c : cases) {
+    const FramedPlace place = PlaceFramedWindow(c.at, c.client, frame, small);
+    EXPECT_EQ(place.frameTopLeft, c.expected) << c.at.x() << "," << c.at.y();
+    EXPECT_EQ(place.fits, c.fits) << c.at.x() << "," << c.at.y();
+  }
+}
+
+// The stored place of the frame near each corner, and a scale chosen on a tall well: the
+// whole window, frame included, stays inside the work area.
+TEST_F(MainWindow, TheFramedWindowStaysInsideTheWorkAreaAtStartAndAfterAScaleChange) {
+  const struct {
+    int left, top, width, height, scale;
+  } stored[] = {
+      {1200, 900, 10, 20, 100}, {-300, -300, 10, 20, 100}, {100000, -5, 20, 20, 100},
+      {0, 100000, 10, 20, 150}, {-1, 500, 20, 20, 150}, {100, 100000, 10, 40, 100},
+  };
+  for (const auto& c : stored) {
+    SCOPED_TRACE(::testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height
+                                    << " at " << c.scale);
+    WriteInteger(QStringLiteral("Left"), c.left);
+    WriteInteger(QStringLiteral("Top"), c.top);
+    WriteInteger(QStringLiteral("FieldWidth"), c.width);
+    WriteInteger(QStringLiteral("FieldHeight"), c.height);
+    WriteInteger(QStringLiteral("Scale"), c.scale);
+    auto w = Open();
+    QTest::qWait(50);
+    const QRect work = w->screen()->availableGeometry();
+    ASSERT_TRUE(work.contains(w->frameGeometry())) << Text(w->frameGeometry()) << " in " << Text(work);
+    if (c.top > work.height()) EXPECT_EQ(w->frameGeometry().bottom(), work.bottom()) << "down to the edge";
+
+    // Grown from the bottom edge: moved back up, or back to the 100 % size where it cannot fit.
+    w->move(w->frameGeometry().left(), work.bottom() + 1 - w->frameGeometry().height());
+    for (int percent : {150, 200}) {
+      w->ApplyScale(percent);
+      QTest::qWait(20);
+      EXPECT_TRUE(work.contains(w->frameGeometry())) << Text(w->frameGeometry()) << " at " << percent;
+    }
+  }
+}
+
+TEST_F(MainWindow, TheSizeDialogIsWideEnoughForItsCaption) {
+  TSpecialDlg dialog(10, 20);
+  dialog.show();
+  EXPECT_GE(dialog.width(), CaptionWidth(&dialog));
+  QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  title.setBold(true);
+  EXPECT_GT(dialog.width(), QFontMetrics(title).horizontalAdvance(QStringLiteral("Особые параметры поля")))
+      << "the caption whole, at the system's font";
 }
 
 TEST_F(MainWindow, ChangingAnOptionStartsANewGameAndKeepsBothMenusInStep) {
