@@ -1,5 +1,6 @@
 #include "music/MusicList.h"
 
+#include "music/ListEdits.h"
 #include "music/PlayerEvents.h"
 
 #include <QDir>
@@ -38,6 +39,7 @@ int MusicCount() { return static_cast<int>(MusicList.size()); }
 
 void ClearList() {
   emit PlayerEvents().ListClearing();
+  ForgetListEdit();
   MusicList.clear();
   MusicTotalSize = 0;
 }

@@ -2,12 +2,17 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QDrag>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QToolTip>
 
 #include "music/MusicList.h"
+#include "music/SoundTypes.h"
+#include "shell/PathHelpers.h"
 #include "music_ui/ListAppearance.h"
 #include "shell/TextHelpers.h"
 
@@ -105,6 +110,10 @@ TMusicListBox::TMusicListBox(QWidget* parent) : QListView(parent), model_(new TM
   setFrameShape(QFrame::NoFrame);
   setCursor(Qt::PointingHandCursor);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDropIndicatorShown(true);
   setResizeMode(QListView::Adjust);
   setLayoutMode(QListView::SinglePass);
   setFlow(QListView::TopToBottom);
@@ -226,6 +235,63 @@ bool TMusicListBox::viewportEvent(QEvent* event) {
     return true;
   }
   return QListView::viewportEvent(event);
+}
+
+namespace {
+
+// Marks a drag that started in the list, with the row it carries.
+const QString kEntryDragFormat = QStringLiteral("application/x-plitkon-entry");
+
+}  // namespace
+
+QString TMusicListBox::DragPathOf(int row) {
+  const FList* entry = GetEntry(row);
+  if (!entry || !PathExists(entry->S2))
+    return {};
+  return MatchesMasks(entry->S2, ListMasks + SoundMasks) ? entry->S2 : QString();
+}
+
+void TMusicListBox::startDrag(Qt::DropActions) {
+  const int row = SelectedEntry();
+  const QString path = DragPathOf(row);
+  if (path.isEmpty())
+    return;
+  auto* data = new QMimeData;
+  data->setUrls({QUrl::fromLocalFile(path)});
+  data->setData(kEntryDragFormat, QByteArray::number(row));
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+}
+
+void TMusicListBox::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasFormat(kEntryDragFormat) || !DroppedFileName(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TMusicListBox::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasFormat(kEntryDragFormat) || !DroppedFileName(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TMusicListBox::dropEvent(QDropEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (data->hasFormat(kEntryDragFormat) && event->source() == this) {
+    event->acceptProposedAction();
+    emit EntryDropped(data->data(kEntryDragFormat).toInt(), indexAt(event->position().toPoint()).row());
+    return;
+  }
+  const QString path = DroppedFileName(data);
+  if (path.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  emit PathDropped(path);
 }
 
 void TMusicListBox::ApplyPalette() {

@@ -74,6 +74,10 @@ class TMusicListBox : public QListView {
   // The hint of the entry at row, empty for none.
   static QString HintOf(int row);
 
+  // The path a drag of the entry carries: its file, when the file is there and is a sound file
+  // or a playlist; empty otherwise (such an entry is not dragged).
+  static QString DragPathOf(int row);
+
   // Selects and shows the entry (none when out of range).
   void SelectEntry(int row);
   int SelectedEntry() const;
@@ -82,6 +86,16 @@ class TMusicListBox : public QListView {
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void startDrag(Qt::DropActions actions) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ signals:
+  // An entry of this list was dropped on the line to (the line under the drop, or -1).
+  void EntryDropped(int from, int to);
+  // Something from outside was dropped: the first local file it carries.
+  void PathDropped(const QString& path);
 
  private:
   int AutoColumnCount() const;

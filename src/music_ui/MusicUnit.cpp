@@ -4,6 +4,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -33,7 +39,15 @@
 #include "music_ui/ListAppearance.h"
 #include "music_ui/MusicListBox.h"
 #include "music_ui/MusicStatusBar.h"
+#include "music_ui/PlaylistKeys.h"
 #include "music_ui/ToolImages.h"
+#include "music/ListEdits.h"
+#include "music/PlaylistWriter.h"
+#include "music/QueryIDUnit.h"
+#include "shell/InputUnit.h"
+#include "shell/KeyPreview.h"
+#include "shell/PauseUnit.h"
+#include "shell/ShellUtilities.h"
 #include "shell/MenuHelpers.h"
 #include "shell/ModalBracket.h"
 #include "shell/PathHelpers.h"
@@ -123,6 +137,9 @@ TMusicForm::TMusicForm(QWidget* owner, const QRect& gameWindow)
   BuildMenus();
   ReadSettings(gameWindow);
   FollowThePlayer();
+  WireTheList();
+  // The window sees every key before its controls do.
+  new TKeyPreview(this, [this](QKeyEvent& key, QObject*) { return HandleKey(key); });
 
   // The track's times once a second; the levels every 50 ms when the picture is new.
   Timer1_ = new QTimer(this);
@@ -262,10 +279,21 @@ void TMusicForm::BuildToolBars() {
       frame->Mixer().MixerSetMute(down);
   });
 
-  // The commands of the next steps of this window are shown, not offered, until they exist.
-  for (const char* later : {"TBSave", "TBQueryID", "TBItemEdit", "TBSort", "TBScope", "TBServer",
-                            "TBSound", "TBFavorites", "TBOneClick"})
+  // The oscilloscope and the screen saver are not offered until they exist; the favourites
+  // button stands for a choice of commands nobody has made yet.
+  for (const char* later : {"TBScope", "TBServer", "TBFavorites"})
     Item(QString::fromLatin1(later))->setEnabled(false);
+  connect(Item(S("TBSave")), &QAction::triggered, this, &TMusicForm::SaveList);
+  connect(Item(S("TBQueryID")), &QAction::triggered, this, &TMusicForm::QueryTitles);
+  connect(Item(S("TBItemEdit")), &QAction::triggered, this, &TMusicForm::EditSelectedTitle);
+  connect(sound, &QAction::triggered, this, &TMusicForm::RunVolumeControl);
+  sound->setEnabled(!SystemInfo().VolumeControlProgram.isEmpty());
+  if (QWidget* button = ToolBar1_->widgetForAction(sound)) {
+    // The right button opens the system's sound settings instead.
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QWidget::customContextMenuRequested, this, [] { OpenSoundControlPanel(); });
+  }
+  SESpeed_->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
   for (QToolBar* bar : {ToolBar1_, ToolBar2_})
     FitToolBarWidth(bar);
 }
@@ -440,7 +468,7 @@ void TMusicForm::BuildMenus() {
   connect(random, &QAction::triggered, this, [] { RandomToggle(); });
   QAction* oneClick = add(PopupMenu1_, "MIOneClick", "Открывать одним щелчком");
   oneClick->setCheckable(true);
-  oneClick->setEnabled(false);
+  connect(oneClick, &QAction::triggered, this, [this](bool on) { Item(S("TBOneClick"))->setChecked(on); });
   PopupMenu1_->addSeparator();
 
   // Sources: the same requests as the game window's, refused while a load runs.
@@ -458,20 +486,48 @@ void TMusicForm::BuildMenus() {
   open->menuAction()->setObjectName(QStringLiteral("MIOpen"));
   source(open, "MIOpenDir", "Директорию", kSourceOpenDir);
   source(open, "MIOpenList", "Список", kSourceOpenList);
-  add(open, "MIOpenFile", "Файл")->setEnabled(false);
+  QAction* openFile = add(open, "MIOpenFile", "Файл");
+  openFile->setData(1);
+  connect(openFile, &QAction::triggered, this, [this] { OpenFiles(1); });
   QMenu* addMenu = PopupMenu1_->addMenu(S("Добавить"));
   addMenu->menuAction()->setObjectName(QStringLiteral("MIAdd"));
   source(addMenu, "MIAddDir", "Директорию", kSourceAddDir);
   source(addMenu, "MIAddList", "Список", kSourceAddList);
-  add(addMenu, "MIAddFile", "Файл")->setEnabled(false);
+  QAction* addFile = add(addMenu, "MIAddFile", "Файл");
+  addFile->setData(2);
+  connect(addFile, &QAction::triggered, this, [this] { OpenFiles(2); });
   historyMenu_ = PopupMenu1_->addMenu(S("Предыстория"));
   historyMenu_->menuAction()->setObjectName(QStringLiteral("MIRepeat"));
-  add(PopupMenu1_, "MISaveList", "Сохранить")->setEnabled(false);
-  add(PopupMenu1_, "N24", "Запрос заголовков")->setEnabled(false);
-  add(PopupMenu1_, "N25", "Изменить заголовок")->setEnabled(false);
+  connect(add(PopupMenu1_, "MISaveList", "Сохранить"), &QAction::triggered, this, &TMusicForm::SaveList);
+  connect(add(PopupMenu1_, "N24", "Запрос заголовков"), &QAction::triggered, this, &TMusicForm::QueryTitles);
+  connect(add(PopupMenu1_, "N25", "Изменить заголовок"), &QAction::triggered, this, &TMusicForm::EditSelectedTitle);
   QMenu* sort = PopupMenu1_->addMenu(S("Сортировать"));
   sort->menuAction()->setObjectName(QStringLiteral("MISort"));
-  sort->menuAction()->setEnabled(false);
+  for (auto [name, caption, tag] : {std::tuple{"MICaption", "Заголовок", int(kSortTitle)},
+                                    {"MIFullName", "Полное имя", int(kSortFullName)},
+                                    {"MIName", "Имя", int(kSortName)},
+                                    {"MIExt", "Расширение", int(kSortExtension)},
+                                    {"MISize", "Размер", int(kSortSize)},
+                                    {"MIDate", "Дата", int(kSortDate)},
+                                    {"", "", -1},
+                                    {"MIUp", "Возрастание", int(kSortUp)},
+                                    {"MIDown", "Убывание", int(kSortDown)}}) {
+    if (tag < 0) {
+      sort->addSeparator();
+      continue;
+    }
+    QAction* item = add(sort, name, caption);
+    item->setData(tag);
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, tag] { SortBy(tag); });
+  }
+  connect(sort, &QMenu::aboutToShow, this, [this, sort] {
+    for (QAction* item : sort->actions()) {
+      const int tag = item->data().toInt();
+      if (!item->isSeparator())
+        item->setChecked(tag == SortType_ || tag == SortDirection_);
+    }
+  });
 
   QMenu* setup = PopupMenu1_->addMenu(S("Настройка"));
   setup->menuAction()->setObjectName(QStringLiteral("N16"));
@@ -485,22 +541,41 @@ void TMusicForm::BuildMenus() {
   PopupMenu1_->addSeparator();
   QMenu* file = PopupMenu1_->addMenu(S("Файл"));
   file->menuAction()->setObjectName(QStringLiteral("MIFile"));
-  file->menuAction()->setEnabled(false);
+  const auto onFile = [this](std::function<void(const QString&)> act) {
+    return [this, act] {
+      if (const FList* entry = GetEntry(ItemPopup_))
+        act(entry->S2);
+    };
+  };
+  connect(add(file, "MIOpen1", "Открыть"), &QAction::triggered, this,
+          onFile([](const QString& path) { RunFile(path); }));
+  connect(add(file, "MIProperties", "Свойства"), &QAction::triggered, this, onFile(&ShowProperties));
+  connect(add(file, "MIOpenThan", "Открыть с помощью..."), &QAction::triggered, this, onFile(&OpenWith));
   PopupMenu1_->addSeparator();
   QAction* mainForm = add(PopupMenu1_, "MIMainForm", "Plitkon");
   mainForm->setIcon(QApplication::windowIcon());
   connect(mainForm, &QAction::triggered, Item(S("TBMainForm")), &QAction::trigger);
   QAction* loudness = add(PopupMenu1_, "MILoudness", "Громкость");
   loudness->setIcon(ToolIcon(kImageSound));
-  loudness->setEnabled(false);
+  loudness->setEnabled(Item(S("TBSound"))->isEnabled());
+  connect(loudness, &QAction::triggered, this, &TMusicForm::RunVolumeControl);
   PopupMenu1_->addSeparator();
   connect(add(PopupMenu1_, "N7", "Закрыть"), &QAction::triggered, this, &QWidget::close);
   connect(PopupMenu1_, &QMenu::aboutToShow, this, &TMusicForm::PreparePopupMenu1);
 
   // The list, the status bar and the toolbars' room share the menu.
-  for (QWidget* host : {static_cast<QWidget*>(ListBox1_), static_cast<QWidget*>(StatusBar1_)})
-    connect(host, &QWidget::customContextMenuRequested, this,
-            [this, host](QPoint at) { PopupMenu1_->popup(host->mapToGlobal(at)); });
+  // On a line, the menu's "Файл" is that line's file, when it is there.
+  connect(ListBox1_, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+    ItemPopup_ = ListBox1_->indexAt(at).row();
+    const FList* entry = GetEntry(ItemPopup_);
+    Item(S("MIFile"))->setEnabled(entry && PathExists(entry->S2));
+    PopupMenu1_->popup(ListBox1_->viewport()->mapToGlobal(at));
+  });
+  connect(StatusBar1_, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+    ItemPopup_ = -1;
+    Item(S("MIFile"))->setEnabled(false);
+    PopupMenu1_->popup(StatusBar1_->mapToGlobal(at));
+  });
 
   // The open and add buttons drop down the source submenus; the history button its submenu.
   const auto dropDown = [this](const char* button, QMenu* menu) {
@@ -510,6 +585,7 @@ void TMusicForm::BuildMenus() {
     }
   };
   dropDown("TBOpenDir", open);
+  dropDown("TBSort", sort);
   dropDown("TBAddDir", addMenu);
   dropDown("TBRepeat", historyMenu_);
 
@@ -906,14 +982,304 @@ void TMusicForm::showEvent(QShowEvent* event) {
   }
 }
 
-void TMusicForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    close();
-    return;
+bool TMusicForm::HandleKey(QKeyEvent& event) {
+  // Keys typed into the find box or the speed box are theirs, Esc and Enter of the find box
+  // included.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == findBox_ || SESpeed_->isAncestorOf(focus) || focus == SESpeed_))
+    return false;
+  const bool listFocused = focus == ListBox1_ || ListBox1_->isAncestorOf(focus);
+  switch (PlaylistKeyOf(event.key(), event.modifiers(), listFocused)) {
+    case PlaylistKey::None:
+      return false;
+    case PlaylistKey::PlaySelected:
+      PlaySelected();
+      break;
+    case PlaylistKey::EditTitle:
+      EditSelectedTitle();
+      break;
+    case PlaylistKey::Save:
+      SaveList();
+      break;
+    case PlaylistKey::Find:
+      ShowFindBox();
+      break;
+    case PlaylistKey::Undo:
+      UndoEdit();
+      break;
+    case PlaylistKey::Close:
+      close();
+      break;
+    case PlaylistKey::CancelAndClose:
+      // A folder scan that runs stops, and the window goes.
+      SetCancelRequested(true);
+      close();
+      break;
+    case PlaylistKey::Pause:
+      PauseToggle();
+      break;
+    case PlaylistKey::OpenDir:
+      Item(S("MIOpenDir"))->trigger();
+      break;
+    case PlaylistKey::OpenList:
+      Item(S("MIOpenList"))->trigger();
+      break;
+    case PlaylistKey::AddDir:
+      Item(S("MIAddDir"))->trigger();
+      break;
+    case PlaylistKey::AddList:
+      Item(S("MIAddList"))->trigger();
+      break;
+    case PlaylistKey::Next:
+      Item(S("TBNext"))->trigger();
+      break;
+    case PlaylistKey::Random:
+      Item(S("TBRandom"))->trigger();
+      break;
+    case PlaylistKey::ScreenSaver:
+      Item(S("TBServer"))->trigger();
+      break;
+    case PlaylistKey::Sound:
+      Item(S("TBSound"))->trigger();
+      break;
+    case PlaylistKey::GameWindow:
+      Item(S("TBMainForm"))->trigger();
+      break;
+    case PlaylistKey::Delete:
+      DeleteSelected();
+      break;
   }
-  if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
-    close();
+  return true;
+}
+
+void TMusicForm::WireTheList() {
+  // One-click mode: a click, or a move of the selection with the arrow keys, plays the line.
+  connect(ListBox1_, &QAbstractItemView::clicked, this, [this] {
+    if (Item(S("TBOneClick"))->isChecked())
+      PlaySelected();
+  });
+  connect(ListBox1_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (Item(S("TBOneClick"))->isChecked() && ListBox1_->hasFocus() &&
+        QGuiApplication::mouseButtons() == Qt::NoButton)
+      PlaySelected();
+  });
+  connect(ListBox1_, &QAbstractItemView::doubleClicked, this, [this] {
+    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
+      EditSelectedTitle();
+    else
+      PlaySelected();
+  });
+  connect(ListBox1_, &TMusicListBox::EntryDropped, this, &TMusicForm::ReorderEntry);
+  connect(ListBox1_, &TMusicListBox::PathDropped, this, &TMusicForm::OpenDropped);
+  connect(StatusBar1_, &TMusicStatusBar::ProgressClicked, this, [](double share) {
+    if (PlayerMode.load() != kModePlaying)
+      return;
+    SeekPosition = static_cast<int>(std::lround(TrackLength.load() * share));
+    PostPlayerCommand(kCommandSeek);
+  });
+  connect(Item(S("TBOneClick")), &QAction::toggled, Item(S("MIOneClick")), &QAction::setChecked);
+}
+
+void TMusicForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFileName(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+}
+
+void TMusicForm::dropEvent(QDropEvent* event) {
+  // With several files dropped, the first is opened.
+  const QString path = DroppedFileName(event->mimeData());
+  if (path.isEmpty())
     return;
+  event->acceptProposedAction();
+  OpenDropped(path);
+}
+
+// ---- the commands ----
+
+void TMusicForm::PlaySelected() {
+  const int row = ListBox1_->SelectedEntry();
+  if (row >= 0)
+    PlayEntry(row);
+}
+
+void TMusicForm::AfterListEdit(int select) {
+  ShuffleList();
+  ListBox1_->Model()->Refill();
+  ListBox1_->ApplyColumns();
+  ListBox1_->SelectEntry(select);
+  SetTotal();
+  DBOnOff(true);
+}
+
+void TMusicForm::DeleteSelected() {
+  const int row = ListBox1_->SelectedEntry();
+  if (!ListIdle || !DeleteEntry(row))
+    return;
+  AfterListEdit(std::min(row, MusicCount() - 1));
+}
+
+void TMusicForm::ReorderEntry(int from, int to) {
+  if (!ListIdle || !MoveEntry(from, to))
+    return;
+  AfterListEdit(to);
+}
+
+void TMusicForm::SortBy(int tag) {
+  if (!ListIdle || MusicCount() < 2)
+    return;
+  if (tag >= kSortUp)
+    SortDirection_ = tag;
+  else
+    SortType_ = tag;
+  const FList* selected = GetEntry(ListBox1_->SelectedEntry());
+  SortMusicList(SortType_, SortDirection_);
+  ListBox1_->Model()->Refill();
+  int place = -1;
+  for (int i = 0; selected && i < MusicCount(); ++i)
+    if (GetEntry(i) == selected) {
+      place = i;
+      break;
+    }
+  ListBox1_->SelectEntry(place);
+  DBOnOff(true);
+}
+
+void TMusicForm::UndoEdit() {
+  if (!ListIdle)
+    return;
+  const int row = ListBox1_->SelectedEntry();
+  if (!UndoListEdit())
+    return;
+  ListBox1_->Model()->Refill();
+  ListBox1_->SelectEntry(std::clamp(row, 0, MusicCount() - 1));
+  SetTotal();
+  DBOnOff(true);
+}
+
+void TMusicForm::EditSelectedTitle() {
+  const int row = ListBox1_->SelectedEntry();
+  const FList* entry = GetEntry(row);
+  if (!entry)
+    return;
+  const QString old = entry->S1;
+  BeginModalDialog();
+  {
+    TInputForm input(this, QString::number(row + 1) + QStringLiteral(". ") + old, S("Новый заголовок"), old, 1,
+                     kInputActiveText);
+    if (input.exec() == QDialog::Accepted && input.R != old && EditEntryTitle(row, input.R)) {
+      DBOnOff(true);
+      ListBox1_->Model()->EntryChanged(row);
+    }
   }
-  QMainWindow::keyPressEvent(event);
+  EndModalDialog();
+}
+
+void TMusicForm::QueryTitles() {
+  if (MusicCount() == 0 || !ListIdle)
+    return;
+  BeginModalDialog();
+  {
+    TQueryIDForm query(this);
+    connect(&query, &TQueryIDForm::EntryQueried, this, [this](int row) { ListBox1_->Model()->EntryChanged(row); });
+    connect(&query, &TQueryIDForm::QueryFinished, this, [this] { DBOnOff(true); });
+    query.exec();
+  }
+  EndModalDialog();
+}
+
+void TMusicForm::SaveList() {
+  if (MusicCount() == 0)
+    return;
+  const QString saved = SavePlaylist(MusicList, 0, MusicSources, this);
+  if (saved.isEmpty())
+    return;
+  MusicSources = saved;
+  LetCaption();
+}
+
+void TMusicForm::OpenFiles(int tag) {
+  if (!ListIdle)
+    return;
+  static const char* const kFilters[] = {
+      "Файлы аудио (*.mp3;*.wma;*.wav;*.flac;*.m4a;*.ac3;*.ape;*.mid;*.rmi;*.midi) "
+      "(*.mp3 *.wma *.wav *.flac *.m4a *.ac3 *.ape *.mid *.rmi *.midi)",
+      "MP3 (*.mp3) (*.mp3)", "WMA (*.wma) (*.wma)", "WAV (*.wav) (*.wav)", "FLAC (*.flac) (*.flac)",
+      "M4A (*.m4a) (*.m4a)", "AC3 (*.ac3) (*.ac3)", "APE (*.ape) (*.ape)",
+      "MID, RMI, MIDI (*.mid;*.rmi;*.midi) (*.mid *.rmi *.midi)", "Все файлы (*.*) (*)"};
+  QStringList filters;
+  for (const char* filter : kFilters)
+    filters.append(S(filter));
+  BeginModalDialog();
+  const QStringList chosen =
+      QFileDialog::getOpenFileNames(this, QString(), QString(), filters.join(QStringLiteral(";;")));
+  EndModalDialog();
+  if (chosen.isEmpty() || !ListIdle)
+    return;
+  if (tag == 1) {
+    ClearList();
+    ForgetListEdit();
+  }
+  for (const QString& path : chosen)
+    AddFile(path);
+  ShuffleList();
+  LetListBox(true);
+  ListBox1_->SelectEntry(tag == 1 ? 0 : MusicCount() - 1);
+  SetTotal();
+}
+
+void TMusicForm::OpenDropped(const QString& path) {
+  const QString target = ResolveShortcut(path);
+  if (target.size() > 3 && PathExists(target))
+    OpenPathInWindow(true, target);
+}
+
+void TMusicForm::RunVolumeControl() {
+  const QString program = SystemInfo().VolumeControlProgram;
+  if (program.isEmpty())
+    return;
+  if (CountProcessesOfFile(program, true) == 0)
+    RunFile(program);
+}
+
+void TMusicForm::ShowFindBox() {
+  if (!findBox_) {
+    findBox_ = new QLineEdit(ListBox1_);
+    findBox_->setObjectName(QStringLiteral("FindBox"));
+    findBox_->setPlaceholderText(S("Найти"));
+    findBox_->setAccessibleName(S("Найти"));
+    findBox_->setClearButtonEnabled(true);
+    connect(findBox_, &QLineEdit::textEdited, this, [this](const QString& text) {
+      // While the text grows, the line found so far still counts: the search starts at it.
+      const int from = std::max(-1, ListBox1_->SelectedEntry() - 1);
+      const int found = FindEntry(text, from < 0 ? MusicCount() - 1 : from);
+      if (found >= 0)
+        ListBox1_->SelectEntry(found);
+    });
+    connect(findBox_, &QLineEdit::returnPressed, this, [this] { PlaySelected(); });
+    findBox_->installEventFilter(this);
+  }
+  findBox_->setGeometry(ListBox1_->width() - 190, 2, 180, findBox_->sizeHint().height());
+  findBox_->show();
+  findBox_->raise();
+  findBox_->setFocus();
+  findBox_->selectAll();
+}
+
+bool TMusicForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == findBox_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+      // Esc closes the box, and only the box.
+      findBox_->hide();
+      ListBox1_->setFocus();
+      return true;
+    }
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_F3) {
+      const int found = FindEntry(findBox_->text(), ListBox1_->SelectedEntry());
+      if (found >= 0)
+        ListBox1_->SelectEntry(found);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }

@@ -12,7 +12,11 @@
 
 class QAction;
 class QActionGroup;
+class QDragEnterEvent;
+class QDropEvent;
+class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QSlider;
 class QSpinBox;
@@ -55,6 +59,25 @@ class TMusicForm : public QMainWindow {
   // The level feed: the sample picture's peak onto the indicator.
   void UpdateLevels();
 
+  // The commands of the list: the selected line played, deleted or retitled; an entry moved; the
+  // list sorted (a key 0..5 or a direction 100/101), saved, its titles queried, files opened
+  // (1) or added (2); a path dropped from outside opened; the last edit taken back.
+  void PlaySelected();
+  void DeleteSelected();
+  void EditSelectedTitle();
+  void ReorderEntry(int from, int to);
+  void SortBy(int tag);
+  void SaveList();
+  void QueryTitles();
+  void OpenFiles(int tag);
+  void OpenDropped(const QString& path);
+  void UndoEdit();
+  void ShowFindBox();
+  void RunVolumeControl();
+  int SortType() const { return SortType_; }
+  int SortDirection() const { return SortDirection_; }
+  QLineEdit* FindBox() const { return findBox_; }
+
   // Colour scheme n (1..18) of the list, with its indicator scheme and panel width.
   void SetListScheme(int n);
   // Indicator scheme n (0..12).
@@ -85,7 +108,9 @@ class TMusicForm : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -102,6 +127,9 @@ class TMusicForm : public QMainWindow {
   void PickListFont();
   void ApplyIndicatorWidth(int width);
   void FollowThePlayer();
+  bool HandleKey(QKeyEvent& event);
+  void WireTheList();
+  void AfterListEdit(int select);
 
   TMusicListBox* ListBox1_ = nullptr;
   TMusicStatusBar* StatusBar1_ = nullptr;
@@ -120,6 +148,10 @@ class TMusicForm : public QMainWindow {
   QActionGroup* columnItems_ = nullptr;
   QActionGroup* modificationItems_ = nullptr;
 
+  QLineEdit* findBox_ = nullptr;
+  int ItemPopup_ = -1;
+  int SortType_ = 0;
+  int SortDirection_ = 100;
   int IndicatorCS_ = 0;
   int storedIndicatorWidth_ = 0;  // the stored panel width until the first show applies it
   int DBCount_ = 0;
