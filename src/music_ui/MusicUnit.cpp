@@ -44,6 +44,7 @@
 #include "music/ListEdits.h"
 #include "music/PlaylistWriter.h"
 #include "music/QueryIDUnit.h"
+#include "shell/AllMsgUnit.h"
 #include "shell/InputUnit.h"
 #include "shell/KeyPreview.h"
 #include "shell/PauseUnit.h"
@@ -119,6 +120,30 @@ QString PresentFamily(const QString& wanted) {
   return QFontInfo(probe).family();
 }
 
+// The speed box takes any number of up to three digits while it is typed and puts one outside
+// 1..200 at the nearer bound when the typing ends, where a plain spin box would refuse the key.
+class TSpeedBox : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+ protected:
+  QValidator::State validate(QString& input, int& position) const override {
+    const QValidator::State plain = QSpinBox::validate(input, position);
+    if (plain != QValidator::Invalid)
+      return plain;
+    const QString digits = input.trimmed();
+    bool number = false;
+    digits.toInt(&number);
+    return number && digits.size() <= 3 ? QValidator::Intermediate : QValidator::Invalid;
+  }
+  void fixup(QString& input) const override {
+    bool number = false;
+    const int value = input.trimmed().toInt(&number);
+    if (number)
+      input = QString::number(std::clamp(value, minimum(), maximum()));
+  }
+};
+
 }  // namespace
 
 TMusicForm::TMusicForm(QWidget* owner, const QRect& gameWindow)
@@ -139,7 +164,7 @@ TMusicForm::TMusicForm(QWidget* owner, const QRect& gameWindow)
   FollowThePlayer();
   WireTheList();
   // The window sees every key before its controls do.
-  new TKeyPreview(this, [this](QKeyEvent& key, QObject*) { return HandleKey(key); });
+  new TKeyPreview(this, [this](QKeyEvent& key, QObject* receiver) { return HandleKey(key, receiver); });
 
   // The track's times once a second; the levels every 50 ms when the picture is new.
   Timer1_ = new QTimer(this);
@@ -243,7 +268,7 @@ void TMusicForm::BuildToolBars() {
   QAction* mute = AddTool(ToolBar2_, "TBMute", S("Выключить звук"), kImageMuteOff);
   mute->setCheckable(true);
   mute->setEnabled(false);
-  SESpeed_ = new QSpinBox(ToolBar2_);
+  SESpeed_ = new TSpeedBox(ToolBar2_);
   SESpeed_->setObjectName(QStringLiteral("SESpeed"));
   SESpeed_->setRange(1, 200);
   SESpeed_->setValue(100);
@@ -789,11 +814,7 @@ void TMusicForm::SetMute() {
 void TMusicForm::LetMenuMusic() {
   HistoryChanged = false;
   BuildHistoryMenu(
-      historyMenu_, MusicHistory,
-      [] {
-        MusicHistory.clear();
-        RecordSources(QString());
-      },
+      historyMenu_, MusicHistory, [this] { ClearHistory(); },
       [](int index) {
         if (!ListIdle || index < 0 || index >= MusicHistory.size())
           return;
@@ -804,6 +825,18 @@ void TMusicForm::LetMenuMusic() {
   const bool any = !MusicHistory.isEmpty();
   historyMenu_->menuAction()->setEnabled(any);
   Item(S("TBRepeat"))->setEnabled(any);
+}
+
+void TMusicForm::ClearHistory() {
+  BeginModalDialog();
+  const bool yes = AskClearList();
+  EndModalDialog();
+  if (!yes)
+    return;
+  MusicHistory.clear();
+  // Rebuilt empty: the submenu and its button go grey. (The "Очистить" item that runs this is
+  // let go of later, not under its own feet.)
+  LetMenuMusic();
 }
 
 void TMusicForm::DBOnOff(bool on) {
@@ -982,13 +1015,14 @@ void TMusicForm::showEvent(QShowEvent* event) {
   }
 }
 
-bool TMusicForm::HandleKey(QKeyEvent& event) {
+bool TMusicForm::HandleKey(QKeyEvent& event, QObject* receiver) {
   // Keys typed into the find box or the speed box are theirs, Esc and Enter of the find box
   // included.
-  QWidget* focus = QApplication::focusWidget();
-  if (focus && (focus == findBox_ || SESpeed_->isAncestorOf(focus) || focus == SESpeed_))
+  auto* target = qobject_cast<QWidget*>(receiver);
+  if (target && ((findBox_ && (target == findBox_ || findBox_->isAncestorOf(target))) || target == SESpeed_ ||
+                 SESpeed_->isAncestorOf(target)))
     return false;
-  const bool listFocused = focus == ListBox1_ || ListBox1_->isAncestorOf(focus);
+  const bool listFocused = target && (target == ListBox1_ || ListBox1_->isAncestorOf(target));
   switch (PlaylistKeyOf(event.key(), event.modifiers(), listFocused)) {
     case PlaylistKey::None:
       return false;

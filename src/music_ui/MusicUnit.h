@@ -47,6 +47,8 @@ class TMusicForm : public QMainWindow {
   void SetMute();
   // The history submenu again.
   void LetMenuMusic();
+  // Empties the history when the user agrees.
+  void ClearHistory();
   // Bulk rewrites switch this on; the status timer switches it off one to two ticks later.
   void DBOnOff(bool on);
   // Writes the window's settings.
@@ -127,7 +129,7 @@ class TMusicForm : public QMainWindow {
   void PickListFont();
   void ApplyIndicatorWidth(int width);
   void FollowThePlayer();
-  bool HandleKey(QKeyEvent& event);
+  bool HandleKey(QKeyEvent& event, QObject* receiver);
   void WireTheList();
   void AfterListEdit(int select);
 

@@ -22,7 +22,8 @@ bool TKeyPreview::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || widget->window() != FForm) return false;
   auto& key = static_cast<QKeyEvent&>(*event);
-  if (SwallowAltKey(key.key()) == 0) return true;
+  // Only the Alt key itself goes; text typed through an input method comes with key code 0.
+  if (key.key() != 0 && SwallowAltKey(key.key()) == 0) return true;
   if (type != QEvent::KeyPress || !FOnKeyDown) return false;
   return FOnKeyDown(key, watched);
 }
