@@ -5,12 +5,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
+#include "music/ListEdits.h"
 #include "music/MusicList.h"
+#include "music/QueryIDUnit.h"
 #include "music/MusicSources.h"
 #include "music_ui/MusicListBox.h"
 #include "music_ui/MusicUnit.h"
@@ -93,6 +96,81 @@ void BM_PaintOneScreenful(benchmark::State& state) {
   CloseWindow();
 }
 BENCHMARK(BM_PaintOneScreenful)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The list's edits over 100 000 entries: each sort key (400 ms), one delete and one move
+// (50 ms), the find box's next match (30 ms). Each starts from the same shuffled order.
+void Scramble() {
+  FillList();
+  std::vector<int> order(static_cast<size_t>(MusicCount()));
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = static_cast<int>((i * 7919) % order.size());
+  TMusicList scrambled;
+  for (int from : order)
+    scrambled.push_back(std::move(MusicList[static_cast<size_t>(from)]));
+  MusicList = std::move(scrambled);
+}
+
+void BM_Sort(benchmark::State& state) {
+  Scramble();
+  for (auto _ : state) {
+    state.PauseTiming();
+    UndoListEdit();  // back to the scrambled order
+    state.ResumeTiming();
+    SortMusicList(static_cast<int>(state.range(0)), kSortUp);
+  }
+}
+BENCHMARK(BM_Sort)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DeleteAndMove(benchmark::State& state) {
+  FillList();
+  TMusicForm* form = OpenWindow();
+  for (auto _ : state) {
+    // What the window does for each: the edit, the lines again, the totals.
+    form->ListBox1()->SelectEntry(50000);
+    form->DeleteSelected();
+    form->ReorderEntry(10, 90000);
+    QApplication::processEvents();
+    state.PauseTiming();
+    AddFile(QStringLiteral("/music/again.mp3"));
+    state.ResumeTiming();
+  }
+  CloseWindow();
+}
+BENCHMARK(BM_DeleteAndMove)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_FindNext(benchmark::State& state) {
+  FillList();
+  // The only match is the line before the start: the whole list is searched.
+  GetEntry(49999)->S1 = QStringLiteral("Единственная Подходящая");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(FindEntry(QStringLiteral("подходящ"), 50000));
+}
+BENCHMARK(BM_FindNext)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The tag query through its dialog over 5 000 tagged MP3 files in a warm cache: at least 20 000
+// files a second.
+void BM_QueryTitles(benchmark::State& state) {
+  static QTemporaryDir folder;
+  ClearList();
+  QByteArray tag = QByteArray("TAG") + QByteArray("Title").leftJustified(30, '\0') +
+                   QByteArray("Artist").leftJustified(30, '\0') + QByteArray(30, '\0') + "1999" +
+                   QByteArray(30, '\0') + QByteArray(1, '\0');
+  const QByteArray bytes = QByteArray(4096, '\0') + tag;
+  for (int i = 0; i < 5000; ++i) {
+    const QString path = folder.filePath(QStringLiteral("%1.mp3").arg(i));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+      file.write(bytes);
+    AddFile(path);
+  }
+  TQueryIDForm query(nullptr);
+  query.Button2Click();  // the files into the cache
+  for (auto _ : state)
+    query.Button2Click();
+  state.SetItemsProcessed(state.iterations() * 5000);
+  ClearList();
+}
+BENCHMARK(BM_QueryTitles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

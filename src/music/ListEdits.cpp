@@ -1,6 +1,7 @@
 #include "music/ListEdits.h"
 
 #include <QFileInfo>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <memory>
@@ -51,8 +52,13 @@ QStringView FileNamePart(const QString& path) {
 
 int CompareViews(QStringView a, QStringView b) {
   const qsizetype n = std::min(a.size(), b.size());
+  const char16_t* p = a.utf16();
+  const char16_t* q = b.utf16();
+  // Paths share long beginnings: equal units cost a comparison, not a fold.
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t x = FoldLatin(a[i].unicode()), y = FoldLatin(b[i].unicode());
+    if (p[i] == q[i])
+      continue;
+    const char16_t x = FoldLatin(p[i]), y = FoldLatin(q[i]);
     if (x != y)
       return x < y ? -1 : 1;
   }
@@ -129,10 +135,22 @@ void SortMusicList(int key, int direction) {
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);
   const bool down = direction == kSortDown;
-  std::sort(order.begin(), order.end(), [key, down](int x, int y) {
-    const int c = CompareEntries(*MusicList[static_cast<size_t>(x)], *MusicList[static_cast<size_t>(y)], key);
-    return down ? c > 0 : c < 0;
-  });
+  if (key == kSortName) {
+    // The name part is found once per entry, not once per comparison.
+    std::vector<QStringView> names(order.size());
+    for (size_t i = 0; i < names.size(); ++i)
+      names[i] = FileNamePart(MusicList[i]->S2);
+    std::sort(order.begin(), order.end(), [&names, down](int x, int y) {
+      const int c = CompareViews(names[static_cast<size_t>(x)], names[static_cast<size_t>(y)]);
+      return down ? c > 0 : c < 0;
+    });
+  } else {
+    std::sort(order.begin(), order.end(), [key, down](int x, int y) {
+      const int c =
+          CompareEntries(*MusicList[static_cast<size_t>(x)], *MusicList[static_cast<size_t>(y)], key);
+      return down ? c > 0 : c < 0;
+    });
+  }
   Rearrange(order);
   EditStep step;
   step.kind = EditStep::Kind::Sort;
@@ -211,10 +229,11 @@ int FindEntry(const QString& text, int from) {
   if (text.isEmpty() || count == 0)
     return -1;
   const int start = std::clamp(from, 0, count - 1);
+  const QStringMatcher matcher(text, Qt::CaseInsensitive);
   for (int step = 1; step <= count; ++step) {
     const int i = (start + step) % count;
     const FList& entry = *MusicList[static_cast<size_t>(i)];
-    if (entry.S1.contains(text, Qt::CaseInsensitive) || entry.S2.contains(text, Qt::CaseInsensitive))
+    if (matcher.indexIn(entry.S1) >= 0 || matcher.indexIn(entry.S2) >= 0)
       return i;
   }
   return -1;
