@@ -15,11 +15,10 @@ constexpr int kMinimumTotalsWidth = 100;
 
 TMusicStatusBar::TMusicStatusBar(QWidget* parent) : QStatusBar(parent) {
   setObjectName(QStringLiteral("StatusBar1"));
-  static const char* const kNames[4] = {"Файлы", "Прошло", "Осталось", "Длительность"};
+  setSizeGripEnabled(false);
   for (int i = 0; i < 4; ++i) {
     panels_[i] = new QLabel(this);
     panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
-    panels_[i]->setAccessibleName(QString::fromUtf8(kNames[i]));
     panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panels_[i]->setTextInteractionFlags(Qt::NoTextInteraction);
     if (i > 0) {
@@ -49,14 +48,22 @@ void TMusicStatusBar::ShowProgress(int lengthMs, int positionMs, const QString& 
   progress_->setRange(0, std::max(1, lengthMs));
   progress_->setValue(std::clamp(positionMs, 0, std::max(1, lengthMs)));
   progress_->setToolTip(hint);
-  panels_[1]->setText(ClockText(positionMs));
-  panels_[2]->setText(ClockText(std::max(0, lengthMs - positionMs)));
-  panels_[3]->setText(ClockText(lengthMs));
+  SetTimes(positionMs, std::max(0, lengthMs - positionMs), lengthMs);
+}
+
+void TMusicStatusBar::SetTimes(int elapsedMs, int remainingMs, int totalMs) {
+  // A reader hears what each bare time is.
+  static const char* const kNames[3] = {"Прошло", "Осталось", "Длительность"};
+  const int times[3] = {elapsedMs, remainingMs, totalMs};
+  for (int i = 0; i < 3; ++i) {
+    const QString text = ClockText(times[i]);
+    panels_[i + 1]->setText(text);
+    panels_[i + 1]->setAccessibleName(QString::fromUtf8(kNames[i]) + u' ' + text);
+  }
 }
 
 void TMusicStatusBar::ClearProgress() {
-  for (int i = 1; i < 4; ++i)
-    panels_[i]->setText(ClockText(0));
+  SetTimes(0, 0, 0);
   progress_->setValue(0);
   progress_->setToolTip(QString());
 }

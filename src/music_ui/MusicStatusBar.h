@@ -30,6 +30,8 @@ class TMusicStatusBar : public QStatusBar {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void SetTimes(int elapsedMs, int remainingMs, int totalMs);
+
   QLabel* panels_[4];
   QProgressBar* progress_;
   int oldSizeW_ = -1;

@@ -319,8 +319,12 @@ void TMusicForm::BuildToolBars() {
     connect(button, &QWidget::customContextMenuRequested, this, [] { OpenSoundControlPanel(); });
   }
   SESpeed_->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-  for (QToolBar* bar : {ToolBar1_, ToolBar2_})
+  for (QToolBar* bar : {ToolBar1_, ToolBar2_}) {
     FitToolBarWidth(bar);
+    // The button that shows what a narrow window leaves off the bar.
+    if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+      more->setAccessibleName(S("Остальные кнопки панели «") + bar->windowTitle() + S("»"));
+  }
 }
 
 void TMusicForm::PlaceToolBars(QPoint first, QPoint second) {
@@ -375,6 +379,7 @@ void TMusicForm::BuildPanels() {
   Panel1_ = panel1;
   Splitter1_->setStretchFactor(0, 1);
   Splitter1_->setStretchFactor(1, 0);
+  Splitter1_->handle(1)->setAccessibleName(S("Граница списка и индикатора"));
   layout->addWidget(Splitter1_);
   setCentralWidget(panel2);
 
