@@ -124,10 +124,7 @@ void PlayEntry(int index) {
   IndexRequested = true;
 }
 
-void StopPlaying() {
-  PlayOn = false;
-  emit PlayerEvents().StateChanged();
-}
+void StopPlaying() { SetPlayOn(false); }
 
 void StartTrack() {
   if (MusicCount() > 0) {

@@ -119,7 +119,9 @@ void ResetPlayerState() {
   OpenRequested = false;
 }
 
-void SwitchMusicOn() {
-  PlayOn = true;
+void SetPlayOn(bool on) {
+  PlayOn = on;
   emit PlayerEvents().StateChanged();
 }
+
+void SwitchMusicOn() { SetPlayOn(true); }

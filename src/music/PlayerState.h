@@ -77,7 +77,9 @@ void ClearPlayerCommands();
 inline bool PlayOn = true;
 inline bool PauseOn = false;
 inline bool RandomOn = true;
-// Music on (a load started by request), told to the watchers.
+// Music on or off, told to the watchers.
+void SetPlayOn(bool on);
+// Music on (a load started by request).
 void SwitchMusicOn();
 
 // A request to start the entry RequestedIndex of the music list.

@@ -59,6 +59,19 @@ int Utf8SequenceAt(const uchar* p, qsizetype i, qsizetype n, bool& cut) {
   return length;
 }
 
+// Steps over valid UTF-8 from i towards end; returns where the run stopped. multiByte is set
+// when a sequence of two or more bytes was passed, cut as Utf8SequenceAt leaves it.
+qsizetype Utf8Run(const uchar* p, qsizetype i, qsizetype end, bool& multiByte, bool& cut) {
+  while (i < end) {
+    const int step = Utf8SequenceAt(p, i, end, cut);
+    if (step == 0)
+      break;
+    multiByte = multiByte || step > 1;
+    i += step;
+  }
+  return i;
+}
+
 bool LittleEndianUnit(uchar first, uchar second) {
   return second == 0x04 || (second == 0 && IsTextLikeByte(first));
 }
@@ -136,28 +149,14 @@ DetectedEncoding DetectTextEncoding(const uchar* p, qsizetype size) {
   qsizetype i = 0;
   bool multiByte = false;
   bool cut = false;
-  while (i < n) {
-    const int step = Utf8SequenceAt(p, i, n, cut);
-    if (step == 0)
-      break;
-    multiByte = multiByte || step > 1;
-    i += step;
-  }
+  i = Utf8Run(p, i, n, multiByte, cut);
   if (multiByte && i == n)
     return {TextEncoding::Utf8, 0};
   // Nothing but ASCII in the examined bytes (long comment headers do that): the rest decides.
   // Valid UTF-8 to the end with a non-ASCII character somewhere is UTF-8.
   if (!multiByte && i == n && size > n) {
-    while (i < size) {
-      const int step = Utf8SequenceAt(p, i, size, cut);
-      if (step == 0)
-        break;
-      multiByte = multiByte || step > 1;
-      i += step;
-    }
-    if (multiByte && i == size)
-      return {TextEncoding::Utf8, 0};
-    return {TextEncoding::Ansi, 0};
+    i = Utf8Run(p, i, size, multiByte, cut);
+    return {multiByte && i == size ? TextEncoding::Utf8 : TextEncoding::Ansi, 0};
   }
   // A sequence cut by the end of the examined bytes says nothing against UTF-8.
   if (i < n && cut && size > n && n - i <= 4)
