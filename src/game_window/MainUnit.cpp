@@ -32,6 +32,7 @@
 #include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 #include "music/SourceCommands.h"
+#include "music_ui/MprisService.h"
 #include "music_ui/MusicUnit.h"
 #include "music_ui/MusicWindow.h"
 #include "shell/FileTypeUnit.h"
@@ -137,6 +138,16 @@ void TMainForm::StartMusic(const QStringList& arguments) {
   if (stopped_) return;
   EngineResume();
   if (TFrameForm* frame = FrameForm()) frame->TimerTime()->start();
+}
+
+void TMainForm::RegisterMediaService() {
+  if (mediaService_) return;
+  TMprisService::Hooks hooks;
+  hooks.raise = [this] { JOVTrayIcon_->ShowMainForm(); };
+  // The same end as "Закрыть": the settings are saved and the music stops in order.
+  hooks.quit = [this] { close(); };
+  mediaService_ = new TMprisService(std::move(hooks), QDBusConnection::sessionBus(), this);
+  mediaService_->Register();
 }
 
 void TMainForm::WireMusic() {
