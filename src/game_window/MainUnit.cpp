@@ -233,6 +233,7 @@ void TMainForm::BuildPanels() {
   wellLayout->setContentsMargins(0, 0, 0, 0);
   image1_ = new WellImage(true, panel1_);
   image1_->setObjectName(QStringLiteral("Image1"));
+  image1_->setAccessibleName(QStringLiteral("Стакан"));
   wellLayout->addWidget(image1_);
   row->addWidget(panel1_, 1);
 
@@ -253,6 +254,7 @@ void TMainForm::BuildPanels() {
   panel3->setFixedSize(113, 113);
   image2_ = new WellImage(false, panel3);
   image2_->setObjectName(QStringLiteral("Image2"));
+  image2_->setAccessibleName(QStringLiteral("Следующая фигура"));
   image2_->setGeometry(1, 1, PreviewSize, PreviewSize);
   side->addWidget(panel3);
 
@@ -278,6 +280,7 @@ void TMainForm::BuildPanels() {
   progressBar1_->setTextVisible(false);
   progressBar1_->setFixedHeight(10);
   progressBar1_->setToolTip(QStringLiteral("Жизнь"));
+  progressBar1_->setAccessibleName(QStringLiteral("Жизнь"));
   side->addWidget(progressBar1_);
 
   // The nine buttons in three rows of three: the moves on top, pause and the list below them.
@@ -293,6 +296,8 @@ void TMainForm::BuildPanels() {
     b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
     b->setText(QString::fromUtf8(buttons[i].glyph));
     b->setToolTip(QString::fromUtf8(buttons[i].hint));
+    // A screen reader says the word, not the glyph ("Влево", not "◀").
+    b->setAccessibleName(QString::fromUtf8(buttons[i].hint));
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(34, 24);
     speedButtons_.push_back(b);

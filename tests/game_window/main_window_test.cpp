@@ -1,5 +1,6 @@
 // The game window through its public operations and simulated keys, clicks and activation.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -46,6 +47,24 @@ class MainWindow : public PrivateSettingsHome {
   bool Falling(TMainForm& w) { return w.Timers().TimerActive(GameTimer::Falling); }
   int Interval(TMainForm& w) { return w.Timers().TimerInterval(GameTimer::Falling); }
 };
+
+// A screen reader says the buttons' words, not their glyphs, and names the drawn well, the
+// preview and the life bar.
+TEST_F(MainWindow, ControlsCarryNamesAScreenReaderCanSay) {
+  auto w = Open();
+  const char* words[] = {"Влево", "Быстрее вниз", "Вправо", "Повернуть", "Сбросить", "Пауза",
+                         "Показать список звуковых файлов", "Новая игра", "Новая игра (профи)"};
+  for (int i = 1; i <= 9; ++i) {
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(w->SpeedButton(i));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Name), QString::fromUtf8(words[i - 1])) << i;
+  }
+  for (const char* name : {"Image1", "Image2", "ProgressBar1"}) {
+    QWidget* control = w->findChild<QWidget*>(QLatin1String(name));
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty()) << name;
+  }
+}
 
 TEST_F(MainWindow, KeysResumePauseAndRestoreTheLevelsInterval) {
   auto w = Open();
