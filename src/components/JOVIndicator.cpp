@@ -69,7 +69,9 @@ QString LevelsText(const TJOVIndicator& meter) {
 // asked: a meter that changes thirty times a second must not send an event for every picture.
 class IndicatorAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
-  explicit IndicatorAccessible(QWidget* meter) : QAccessibleWidget(meter, QAccessible::Indicator) {}
+  // A static text to the desktop's accessibility bus: Qt has no level-bar role, and its
+  // "indicator" arrives there as an unknown role that readers pass over.
+  explicit IndicatorAccessible(QWidget* meter) : QAccessibleWidget(meter, QAccessible::StaticText) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface)

@@ -266,12 +266,15 @@ void TMainForm::BuildPanels() {
   staticText1_->setObjectName(QStringLiteral("StaticText1"));
   staticText2_->setObjectName(QStringLiteral("StaticText2"));
   staticText3_->setObjectName(QStringLiteral("StaticText3"));
-  boxes->addWidget(new QLabel(QStringLiteral("Уровень:"), panel2_), 0, 0);
-  boxes->addWidget(staticText2_, 0, 1);
-  boxes->addWidget(new QLabel(QStringLiteral("Результат:"), panel2_), 1, 0);
-  boxes->addWidget(staticText1_, 1, 1);
-  boxes->addWidget(new QLabel(QStringLiteral("Линий:"), panel2_), 2, 0);
-  boxes->addWidget(staticText3_, 2, 1);
+  const std::pair<const char*, QLabel*> rows[] = {{"Уровень:", staticText2_}, {"Результат:", staticText1_},
+                                                  {"Линий:", staticText3_}};
+  for (int row = 0; row < 3; ++row) {
+    auto* caption = new QLabel(QString::fromUtf8(rows[row].first), panel2_);
+    // The caption labels its number for a screen reader: "Результат: 4", not a bare "4".
+    caption->setBuddy(rows[row].second);
+    boxes->addWidget(caption, row, 0);
+    boxes->addWidget(rows[row].second, row, 1);
+  }
   side->addLayout(boxes);
 
   progressBar1_ = new QProgressBar(panel2_);

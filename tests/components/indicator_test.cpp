@@ -102,7 +102,7 @@ TEST(Indicator, TellsAScreenReaderItsTwoLevels) {
   TJOVIndicator indicator;
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&indicator);
   ASSERT_NE(accessible, nullptr);
-  EXPECT_EQ(accessible->role(), QAccessible::Indicator);
+  EXPECT_EQ(accessible->role(), QAccessible::StaticText);
   ASSERT_NE(accessible->textInterface(), nullptr);
   const struct { int left, right; const char* said; } cases[] = {
       {0, 0, "левый 0 %, правый 0 %"}, {64, 32, "левый 50 %, правый 25 %"}, {128, 127, "левый 100 %, правый 99 %"}};

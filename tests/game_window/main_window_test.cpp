@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,6 +65,12 @@ TEST_F(MainWindow, ControlsCarryNamesAScreenReaderCanSay) {
     ASSERT_NE(control, nullptr) << name;
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty()) << name;
   }
+  // The score is read with its caption.
+  QAccessibleInterface* score = QAccessible::queryAccessibleInterface(w->findChild<QLabel*>(QStringLiteral("StaticText1")));
+  ASSERT_NE(score, nullptr);
+  const auto labels = score->relations(QAccessible::Label);
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels.front().first->text(QAccessible::Name), QStringLiteral("Результат:"));
 }
 
 TEST_F(MainWindow, KeysResumePauseAndRestoreTheLevelsInterval) {
