@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -156,6 +157,21 @@ TEST_F(MainWindow, TheTableClearsOnlyWhenConfirmed) {
     EXPECT_EQ(table.List().all, confirm ? 0 : 2);
     EXPECT_EQ(form.ListView1->item(0, 1) == nullptr, confirm);
   }
+}
+
+// The high-score table's controls say what they are for, not only what they hold.
+TEST_F(MainWindow, TheHighScoreControlsAreNamedForAScreenReader) {
+  ScoreTable table;
+  table.Add("Маша", 10);
+  TScoresForm form(table, 0, false, QStringLiteral("me"));
+  const std::pair<QWidget*, const char*> named[] = {
+      {form.ListView1, "Таблица рекордов"}, {form.ComboBox1->lineEdit(), "Игрок"}, {form.Edit1, "Результат"}};
+  for (const auto& [control, name] : named)
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), QString::fromUtf8(name));
+  // The combo box itself is labelled by its caption, as readers on Linux expect.
+  const auto labels = QAccessible::queryAccessibleInterface(form.ComboBox1)->relations(QAccessible::Label);
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels.front().first->text(QAccessible::Name), QStringLiteral("Игрок"));
 }
 
 TEST_F(MainWindow, SuggestionsNeverRepeatANameInAnotherCase) {
