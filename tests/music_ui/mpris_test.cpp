@@ -282,6 +282,50 @@ TEST_F(MprisTest, PositionsInTheTrackAreSetReadAndToldAndBadOnesIgnored) {
   EXPECT_EQ(watcher_->seeks.last(), 0);
   ASSERT_TRUE(TickUntil([] { return TrackPosition.load() < 1000; }, 3000));
   EXPECT_EQ(PlayerMode.load(), kModePlaying);
+
+  // "В начало" of the menus is a jump, too.
+  ASSERT_TRUE(TickUntil([] { return TrackPosition.load() >= 1000; }, 3000));
+  ToBeginning();
+  ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 3; }, 3000));
+  EXPECT_EQ(watcher_->seeks.last(), 0);
+
+  // A client that goes away before its answer costs nothing.
+  QProcess gone;
+  gone.start(QStringLiteral("gdbus"), {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                       TestServiceName(), QStringLiteral("--object-path"), kMprisObjectPath,
+                                       QStringLiteral("--method"), kMprisPlayerInterface + QStringLiteral(".Seek"),
+                                       QStringLiteral("1000000")});
+  ASSERT_TRUE(gone.waitForStarted());
+  QThread::msleep(100);  // the call is on its way; this thread has not answered it yet
+  gone.kill();
+  gone.waitForFinished();
+  TickUntil([] { return false; }, 300);
+  EXPECT_EQ(PlayerMode.load(), kModePlaying);
+  EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Playing'");
+}
+
+// Artist and album come from the file's tags; the title then leaves the artist out.
+TEST_F(MprisTest, TheTagsGiveArtistAndAlbum) {
+  const QString path = folder_ + QStringLiteral("/tagged.mp3");
+  ASSERT_TRUE(EncodeTone(path, Encoding{"mp3", AV_CODEC_ID_MP3, 44100, 2}, 4.0, 440));
+  // An ID3v1 tag: "TAG", title, artist and album of 30 bytes each, year, comment, genre.
+  const auto field = [](const char* text, int size) {
+    QByteArray bytes(text);
+    bytes.resize(size, '\0');
+    return bytes;
+  };
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::Append));
+  file.write("TAG" + field("Morning Tune", 30) + field("The Tilers", 30) + field("Falling Blocks", 30) +
+             field("2026", 4) + field("", 30) + QByteArray(1, char(12)));
+  file.close();
+  StartPlayer();
+  ASSERT_TRUE(TickUntil([] { return GetEntry(0)->S1 == u"The Tilers - Morning Tune"; }));
+
+  const QString metadata = Get(QStringLiteral("Metadata"));
+  EXPECT_TRUE(metadata.contains(u"'xesam:title': <'Morning Tune'>")) << metadata.toStdString();
+  EXPECT_TRUE(metadata.contains(u"'xesam:artist': <['The Tilers']>")) << metadata.toStdString();
+  EXPECT_TRUE(metadata.contains(u"'xesam:album': <'Falling Blocks'>")) << metadata.toStdString();
 }
 
 TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
