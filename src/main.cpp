@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
   QApplication::setOrganizationName(QStringLiteral("JOV"));
   QApplication::setApplicationVersion(QStringLiteral(PLITKON_VERSION));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/plitkon.png")));
-  QGuiApplication::setDesktopFileName(QStringLiteral("plitkon"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.jov.Plitkon"));
   InstallQtTranslations(&app);
 
   const int result = RunProgram(QApplication::arguments().mid(1), [] {
@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
     hooks.showWindows = [window] { window->ShowWindows(); };
     hooks.splashClosed = [window] { window->SplashClosed(); };
     hooks.startMusic = [window](const QStringList& arguments) { window->StartMusic(arguments); };
+    hooks.registerServices = [window] { window->RegisterMediaService(); };
     return hooks;
   });
   plitkon::DestroyFrameForm();

@@ -3,7 +3,9 @@
 //   make_logos <resources folder>
 //
 // Writes logos/LOGO1.jpg (240 x 78, the name), logos/LOGO2.jpg (48 x 48, the emblem),
-// icons/plitkon.png (256 x 256) and icons/plitkon-48.png (48 x 48).
+// icons/plitkon.png (256 x 256) and icons/plitkon-48.png (48 x 48), and the icon in the other
+// sizes of the desktop's icon theme as icons/plitkon-<side>.png (16 to 128), each drawn at its
+// own size rather than scaled down, so that the small ones stay sharp.
 //
 // JPEG has no transparency, so both logos sit on the same flat ink-blue ground
 // (kLogoGround); the splash window fills its own background with that colour and the
@@ -148,5 +150,7 @@ int main(int argc, char** argv) {
   save(logoEmblem(), root + "/logos/LOGO2.jpg", "JPG", 95);
   save(icon(256), root + "/icons/plitkon.png", "PNG", -1);
   save(icon(48), root + "/icons/plitkon-48.png", "PNG", -1);
+  for (int side : {16, 22, 24, 32, 64, 128})
+    save(icon(side), root + QStringLiteral("/icons/plitkon-%1.png").arg(side), "PNG", -1);
   return 0;
 }

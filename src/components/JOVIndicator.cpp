@@ -1,5 +1,6 @@
 #include "components/JOVIndicator.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -54,7 +55,67 @@ int GradientComponent(int begin, int end, int segment, int segments) {
 
 }  // namespace
 
+namespace {
+
+// "левый 40 %, правый 35 %": the two bars as a screen reader says them.
+QString LevelsText(const TJOVIndicator& meter) {
+  const auto percent = [](int level) { return QString::number(level * 100 / TJOVIndicator::kMaxPosition); };
+  return QStringLiteral("левый ") + percent(meter.Position0()) + QStringLiteral(" %, правый ") +
+         percent(meter.Position1()) + QStringLiteral(" %");
+}
+
+// What assistive technology learns of the meter: its name stays, its two levels are its value
+// and its (read-only) text, so that a reader that shows text shows them. They are read when
+// asked: a meter that changes thirty times a second must not send an event for every picture.
+class IndicatorAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  // A static text to the desktop's accessibility bus: Qt has no level-bar role, and its
+  // "indicator" arrives there as an unknown role that readers pass over.
+  explicit IndicatorAccessible(QWidget* meter) : QAccessibleWidget(meter, QAccessible::StaticText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface)
+      return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QString text(QAccessible::Text kind) const override {
+    return kind == QAccessible::Value ? Levels() : QAccessibleWidget::text(kind);
+  }
+
+  // QAccessibleTextInterface: the levels as a text nobody can select or edit.
+  QString text(int startOffset, int endOffset) const override { return Levels().mid(startOffset, endOffset - startOffset); }
+  int characterCount() const override { return int(Levels().size()); }
+  void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = offset;
+    return QString();
+  }
+
+ private:
+  QString Levels() const { return LevelsText(static_cast<const TJOVIndicator&>(*widget())); }
+};
+
+QAccessibleInterface* IndicatorAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String(TJOVIndicator::staticMetaObject.className()) && object && object->isWidgetType())
+    return new IndicatorAccessible(static_cast<QWidget*>(object));
+  return nullptr;
+}
+
+}  // namespace
+
 TJOVIndicator::TJOVIndicator(QWidget* owner) : QWidget(owner) {
+  // Once per process, before the first meter is asked for.
+  static const bool accessibleInstalled = (QAccessible::installFactory(IndicatorAccessibleFactory), true);
+  (void)accessibleInstalled;
   // Every paint covers the whole control, so nothing need be erased under it.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);

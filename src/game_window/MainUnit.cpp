@@ -32,6 +32,7 @@
 #include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 #include "music/SourceCommands.h"
+#include "music_ui/MprisService.h"
 #include "music_ui/MusicUnit.h"
 #include "music_ui/MusicWindow.h"
 #include "shell/FileTypeUnit.h"
@@ -139,6 +140,16 @@ void TMainForm::StartMusic(const QStringList& arguments) {
   if (TFrameForm* frame = FrameForm()) frame->TimerTime()->start();
 }
 
+void TMainForm::RegisterMediaService() {
+  if (mediaService_) return;
+  TMprisService::Hooks hooks;
+  hooks.raise = [this] { JOVTrayIcon_->ShowMainForm(); };
+  // The same end as "Закрыть": the settings are saved and the music stops in order.
+  hooks.quit = [this] { close(); };
+  mediaService_ = new TMprisService(std::move(hooks), QDBusConnection::sessionBus(), this);
+  mediaService_->Register();
+}
+
 void TMainForm::WireMusic() {
   const auto syncItems = [this] {
     for (auto [name, on] : {std::pair{"MIPlay", PlayOn}, {"MIPause", PauseOn}, {"MIRandom", RandomOn}})
@@ -222,6 +233,7 @@ void TMainForm::BuildPanels() {
   wellLayout->setContentsMargins(0, 0, 0, 0);
   image1_ = new WellImage(true, panel1_);
   image1_->setObjectName(QStringLiteral("Image1"));
+  image1_->setAccessibleName(QStringLiteral("Стакан"));
   wellLayout->addWidget(image1_);
   row->addWidget(panel1_, 1);
 
@@ -242,6 +254,7 @@ void TMainForm::BuildPanels() {
   panel3->setFixedSize(113, 113);
   image2_ = new WellImage(false, panel3);
   image2_->setObjectName(QStringLiteral("Image2"));
+  image2_->setAccessibleName(QStringLiteral("Следующая фигура"));
   image2_->setGeometry(1, 1, PreviewSize, PreviewSize);
   side->addWidget(panel3);
 
@@ -253,12 +266,15 @@ void TMainForm::BuildPanels() {
   staticText1_->setObjectName(QStringLiteral("StaticText1"));
   staticText2_->setObjectName(QStringLiteral("StaticText2"));
   staticText3_->setObjectName(QStringLiteral("StaticText3"));
-  boxes->addWidget(new QLabel(QStringLiteral("Уровень:"), panel2_), 0, 0);
-  boxes->addWidget(staticText2_, 0, 1);
-  boxes->addWidget(new QLabel(QStringLiteral("Результат:"), panel2_), 1, 0);
-  boxes->addWidget(staticText1_, 1, 1);
-  boxes->addWidget(new QLabel(QStringLiteral("Линий:"), panel2_), 2, 0);
-  boxes->addWidget(staticText3_, 2, 1);
+  const std::pair<const char*, QLabel*> rows[] = {{"Уровень:", staticText2_}, {"Результат:", staticText1_},
+                                                  {"Линий:", staticText3_}};
+  for (int row = 0; row < 3; ++row) {
+    auto* caption = new QLabel(QString::fromUtf8(rows[row].first), panel2_);
+    // The caption labels its number for a screen reader: "Результат: 4", not a bare "4".
+    caption->setBuddy(rows[row].second);
+    boxes->addWidget(caption, row, 0);
+    boxes->addWidget(rows[row].second, row, 1);
+  }
   side->addLayout(boxes);
 
   progressBar1_ = new QProgressBar(panel2_);
@@ -267,6 +283,7 @@ void TMainForm::BuildPanels() {
   progressBar1_->setTextVisible(false);
   progressBar1_->setFixedHeight(10);
   progressBar1_->setToolTip(QStringLiteral("Жизнь"));
+  progressBar1_->setAccessibleName(QStringLiteral("Жизнь"));
   side->addWidget(progressBar1_);
 
   // The nine buttons in three rows of three: the moves on top, pause and the list below them.
@@ -282,6 +299,8 @@ void TMainForm::BuildPanels() {
     b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
     b->setText(QString::fromUtf8(buttons[i].glyph));
     b->setToolTip(QString::fromUtf8(buttons[i].hint));
+    // A screen reader says the word, not the glyph ("Влево", not "◀").
+    b->setAccessibleName(QString::fromUtf8(buttons[i].hint));
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(34, 24);
     speedButtons_.push_back(b);

@@ -24,6 +24,7 @@ class QProgressBar;
 class QTimer;
 class QToolButton;
 class TJOVTrayIcon;
+class TMprisService;
 
 namespace plitkon {
 
@@ -53,6 +54,8 @@ class TMainForm : public QMainWindow, private GameView {
   // The last step of the creation, once the window exists: the music is collected (the paths of
   // the command line, else the saved sources), then the hand-over poll starts.
   void StartMusic(const QStringList& arguments);
+  // The serving copy's player on the session bus (MPRIS), for its run; it goes with the window.
+  void RegisterMediaService();
 
   Game& GameLogic() { return *game_; }
   ScoreTable& Scores() { return scores_; }
@@ -181,6 +184,7 @@ class TMainForm : public QMainWindow, private GameView {
   QMenu* windowsMenu_ = nullptr;
   TJOVTrayIcon* JOVTrayIcon_ = nullptr;
   QTimer* TimerMap_ = nullptr;
+  TMprisService* mediaService_ = nullptr;
   // The playlist window was open when the music stopped (ShowListMusic).
   bool musicWindowWasOpen_ = false;
   bool stopped_ = false;

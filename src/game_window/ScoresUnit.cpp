@@ -30,6 +30,7 @@ TScoresForm::TScoresForm(ScoreTable& table, int score, bool gameOver, const QStr
 
   ListView1 = new QTableWidget(ScoreTable::Slots, 3, this);
   ListView1->setObjectName(QStringLiteral("ListView1"));
+  ListView1->setAccessibleName(QStringLiteral("Таблица рекордов"));
   ListView1->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Игрок"), QStringLiteral("Результат")});
   ListView1->verticalHeader()->hide();
   ListView1->horizontalHeader()->setSectionsClickable(false);
@@ -52,9 +53,13 @@ TScoresForm::TScoresForm(ScoreTable& table, int score, bool gameOver, const QStr
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
   ComboBox1->setEditable(true);
+  // On Linux a combo box is named by its text and labelled by the caption beside it (below);
+  // the line typed into gets the name itself.
+  ComboBox1->lineEdit()->setAccessibleName(QStringLiteral("Игрок"));
   ComboBox1->setMaxVisibleItems(14);
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   Edit1 = new QLineEdit(this);
+  Edit1->setAccessibleName(QStringLiteral("Результат"));
   Edit1->setObjectName(QStringLiteral("Edit1"));
   Edit1->setReadOnly(true);
   Edit1->setAlignment(Qt::AlignRight);
@@ -71,9 +76,13 @@ TScoresForm::TScoresForm(ScoreTable& table, int score, bool gameOver, const QStr
   Edit1->setFixedWidth(85);
   auto* layout = new QGridLayout(this);
   layout->addWidget(ListView1, 0, 0, 1, 5);
-  layout->addWidget(new QLabel(QStringLiteral("Игрок"), this), 1, 0);
+  auto* playerCaption = new QLabel(QStringLiteral("Игрок"), this);
+  playerCaption->setBuddy(ComboBox1);
+  layout->addWidget(playerCaption, 1, 0);
   layout->addWidget(ComboBox1, 1, 1, 1, 2);
-  layout->addWidget(new QLabel(QStringLiteral("Результат"), this), 1, 3, Qt::AlignRight);
+  auto* scoreCaption = new QLabel(QStringLiteral("Результат"), this);
+  scoreCaption->setBuddy(Edit1);
+  layout->addWidget(scoreCaption, 1, 3, Qt::AlignRight);
   layout->addWidget(Edit1, 1, 4);
   layout->addWidget(BitBtn1, 2, 0, 1, 2, Qt::AlignLeft);
   layout->addWidget(BitBtn3, 2, 2, Qt::AlignLeft);

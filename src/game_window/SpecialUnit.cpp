@@ -32,6 +32,8 @@ TSpecialDlg::TSpecialDlg(int width, int height, QWidget* parent) : QDialog(paren
   SpinEdit2->setValue(height);
   form->addRow(QStringLiteral("Ширина:"), SpinEdit1);
   form->addRow(QStringLiteral("Высота:"), SpinEdit2);
+  SpinEdit1->setAccessibleName(QStringLiteral("Ширина"));
+  SpinEdit2->setAccessibleName(QStringLiteral("Высота"));
 
   OKBtn = new QPushButton(QStringLiteral("Применить"), this);
   CancelBtn = new QPushButton(QStringLiteral("Закрыть"), this);

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 PlayerControlHooks gHooks;
@@ -73,13 +75,17 @@ void NextTrack() {
   emit PlayerEvents().StateChanged();
 }
 
-void ToBeginning() {
+void ToBeginning() { SeekTo(0); }
+
+void SeekTo(int ms) {
   const int mode = PlayerMode.load();
   if (mode != kModePlaying && mode != kModePaused) return;
-  SeekPosition.store(0);
+  ms = std::max(ms, 0);
+  SeekPosition.store(ms);
   PostPlayerCommand(kCommandSeek);
   PauseOn = false;
   emit PlayerEvents().StateChanged();
+  emit PlayerEvents().Seeked(ms);
 }
 
 void PlayToggle() {

@@ -50,6 +50,9 @@ void SetPlayerControlHooks(PlayerControlHooks hooks);
 // Menu commands.
 void PreviousTrack();
 void ToBeginning();
+// Jumps in the open track to ms and plays on, as ToBeginning does for 0; nothing while no
+// track plays or is paused.
+void SeekTo(int ms);
 void PlayToggle();
 void PauseToggle();
 void NextTrack();

@@ -31,6 +31,8 @@ class TPlayerEvents : public QObject {
   void HistoryChanged();
   // An open ended: the speed box is usable exactly when enabled is true.
   void SpeedControlChanged(bool enabled);
+  // The open track jumped to positionMs and plays on (a seek, a restart from the beginning).
+  void Seeked(int positionMs);
 
  private:
   TPlayerEvents() = default;

@@ -147,6 +147,7 @@ TAboutForm::TAboutForm(QWidget* owner)
     Lines[i]->setFocusPolicy(Qt::NoFocus);
     Lines[i]->setAlignment(Qt::AlignCenter);
     Lines[i]->setText(lineTexts[i]);
+    Lines[i]->setAccessibleName(lineTexts[i]);
     QPalette flat = Lines[i]->palette();
     flat.setColor(QPalette::Base, palette().color(QPalette::Window));
     Lines[i]->setPalette(flat);

@@ -186,6 +186,7 @@ TFileTypeForm::TFileTypeForm(QWidget* owner)
 
   CheckBox1->setChecked(ReadBool(QStringLiteral("RestoreType"), false));
   GroupBox1->setTitle(QStringLiteral("Ассоциировать ") + kProgramName + QStringLiteral(" c файлами:"));
+  SoundCLB->setAccessibleName(GroupBox1->title());
   auto* inGroup = new QVBoxLayout(GroupBox1);
   inGroup->addWidget(SoundCLB);
 

@@ -40,6 +40,9 @@ TInputForm::TInputForm(QWidget* AOwner, const QString& AC, const QString& AL, co
   Label1->setAlignment(Qt::AlignCenter);
   Label1->setMinimumWidth(625);
   CB1->setEditable(true);
+  // The prompt names the line typed into for a screen reader (on Linux a combo box's own name
+  // is its text).
+  CB1->lineEdit()->setAccessibleName(L);
   CB1->setMinimumWidth(623);
   CB1->setMaxVisibleItems(24);
   // Enter must not add the text to the list: it presses "Применить" (HandleKey).

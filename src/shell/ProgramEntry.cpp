@@ -172,6 +172,8 @@ int RunProgram(const QStringList& arguments, const std::function<TMainWindowHook
   if (hooks.startMusic)
     hooks.startMusic(arguments);
   serving.RegisterService();
+  if (hooks.registerServices)
+    hooks.registerServices();
   SetMainReady();
 
   // The tray icon shows the main window.

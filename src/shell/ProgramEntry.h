@@ -28,6 +28,9 @@ struct TMainWindowHooks {
   // The end of the main window's creation: the music is collected from the command line's
   // paths, or from the saved sources when none of them can be played.
   std::function<void(const QStringList& arguments)> startMusic;
+  // The services only the serving copy offers besides its own (the player on the bus), once
+  // the main window is made.
+  std::function<void()> registerServices;
 };
 
 enum class TStartDecision {

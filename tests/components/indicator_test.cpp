@@ -96,6 +96,27 @@ TEST(Indicator, HasAnAccessibleName) {
   EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty());
 }
 
+// Owner-drawn, the meter tells a reader its two levels itself: as its value and as its text,
+// read at the moment of asking; its name stays as it was.
+TEST(Indicator, TellsAScreenReaderItsTwoLevels) {
+  TJOVIndicator indicator;
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&indicator);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+  ASSERT_NE(accessible->textInterface(), nullptr);
+  const struct { int left, right; const char* said; } cases[] = {
+      {0, 0, "левый 0 %, правый 0 %"}, {64, 32, "левый 50 %, правый 25 %"}, {128, 127, "левый 100 %, правый 99 %"}};
+  for (const auto& c : cases) {
+    indicator.SetPosition0(c.left);
+    indicator.SetPosition1(c.right);
+    const QString said = QString::fromUtf8(c.said);
+    EXPECT_EQ(accessible->text(QAccessible::Value), said);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    EXPECT_EQ(text->text(0, text->characterCount()), said);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Индикатор уровня"));
+  }
+}
+
 // At 17 x 172 the top segment is the red zone, segments 2 to 5 the yellow one, the rest green;
 // lit in full colour, unlit in the dark ones.
 TEST(Indicator, ClassicLookShowsTheThreeZones) {

@@ -1,9 +1,11 @@
 // The game window through its public operations and simulated keys, clicks and activation.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -50,6 +52,30 @@ class MainWindow : public PrivateSettingsHome {
   bool Falling(TMainForm& w) { return w.Timers().TimerActive(GameTimer::Falling); }
   int Interval(TMainForm& w) { return w.Timers().TimerInterval(GameTimer::Falling); }
 };
+
+// A screen reader says the buttons' words, not their glyphs, and names the drawn well, the
+// preview and the life bar.
+TEST_F(MainWindow, ControlsCarryNamesAScreenReaderCanSay) {
+  auto w = Open();
+  const char* words[] = {"Влево", "Быстрее вниз", "Вправо", "Повернуть", "Сбросить", "Пауза",
+                         "Показать список звуковых файлов", "Новая игра", "Новая игра (профи)"};
+  for (int i = 1; i <= 9; ++i) {
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(w->SpeedButton(i));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Name), QString::fromUtf8(words[i - 1])) << i;
+  }
+  for (const char* name : {"Image1", "Image2", "ProgressBar1"}) {
+    QWidget* control = w->findChild<QWidget*>(QLatin1String(name));
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty()) << name;
+  }
+  // The score is read with its caption.
+  QAccessibleInterface* score = QAccessible::queryAccessibleInterface(w->findChild<QLabel*>(QStringLiteral("StaticText1")));
+  ASSERT_NE(score, nullptr);
+  const auto labels = score->relations(QAccessible::Label);
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels.front().first->text(QAccessible::Name), QStringLiteral("Результат:"));
+}
 
 TEST_F(MainWindow, KeysResumePauseAndRestoreTheLevelsInterval) {
   auto w = Open();
@@ -134,6 +160,21 @@ TEST_F(MainWindow, TheTableClearsOnlyWhenConfirmed) {
     EXPECT_EQ(table.List().all, confirm ? 0 : 2);
     EXPECT_EQ(form.ListView1->item(0, 1) == nullptr, confirm);
   }
+}
+
+// The high-score table's controls say what they are for, not only what they hold.
+TEST_F(MainWindow, TheHighScoreControlsAreNamedForAScreenReader) {
+  ScoreTable table;
+  table.Add("Маша", 10);
+  TScoresForm form(table, 0, false, QStringLiteral("me"));
+  const std::pair<QWidget*, const char*> named[] = {
+      {form.ListView1, "Таблица рекордов"}, {form.ComboBox1->lineEdit(), "Игрок"}, {form.Edit1, "Результат"}};
+  for (const auto& [control, name] : named)
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), QString::fromUtf8(name));
+  // The combo box itself is labelled by its caption, as readers on Linux expect.
+  const auto labels = QAccessible::queryAccessibleInterface(form.ComboBox1)->relations(QAccessible::Label);
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels.front().first->text(QAccessible::Name), QStringLiteral("Игрок"));
 }
 
 TEST_F(MainWindow, SuggestionsNeverRepeatANameInAnotherCase) {

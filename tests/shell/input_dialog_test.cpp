@@ -1,5 +1,6 @@
 // The one-line input dialog: when "Применить" may be pressed, what Enter and the buttons do
 // with the text, and which control has the focus at opening.
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +66,15 @@ TEST(InputDialog, ShowsCaptionLabelAndText) {
   EXPECT_EQ(form.OKBtn->text(), QStringLiteral("Применить"));
   EXPECT_EQ(form.CancelBtn->text(), QStringLiteral("Закрыть"));
   EXPECT_EQ(form.CB1->maxVisibleItems(), 24);
+}
+
+// A screen reader names the text box by the prompt, not by the text that is in it.
+TEST(InputDialog, TheBoxIsNamedByItsPrompt) {
+  TInputForm form(nullptr, QStringLiteral("1. Песня"), QStringLiteral("Новый заголовок"),
+                  QStringLiteral("Песня"), 1, kInputActiveText);
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(form.CB1->lineEdit());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Новый заголовок"));
 }
 
 // Enter in the text presses "Применить" only when it is enabled; the result is the trimmed text.

@@ -112,6 +112,38 @@ TEST_F(SingleInstance, CopyDataOverTheBusAnswersByDwData) {
   EXPECT_TRUE(serving.EndsCleanly());
 }
 
+// Only the serving copy is the desktop's media player; a later start that hands over adds no
+// second player, and the player's Quit ends the serving copy in order, taking the name along.
+TEST_F(SingleInstance, TheServingCopyAloneIsTheMediaPlayerAndItsQuitEndsIt) {
+  if (!ToolAvailable(QStringLiteral("gdbus")))
+    GTEST_SKIP() << "needs gdbus";
+  const QString player = QStringLiteral("org.mpris.MediaPlayer2.plitkon");
+  // The players of this program on the bus; tests elsewhere name theirs ".test<pid>".
+  const auto players = [&player] {
+    QStringList found;
+    for (const QString& name : QDBusConnection::sessionBus().interface()->registeredServiceNames().value())
+      if ((name == player || name.startsWith(player + u'.')) && !name.startsWith(player + QStringLiteral(".test")))
+        found.append(name);
+    return found;
+  };
+  ProgramCopy serving;
+  ASSERT_TRUE(ServesWithin(serving.Pid()));
+  QTRY_COMPARE_WITH_TIMEOUT(players(), QStringList{player}, 10000);
+
+  ProgramCopy later({QStringLiteral("/music/a.mp3")});
+  EXPECT_TRUE(later.EndsCleanly());
+  EXPECT_EQ(players(), QStringList{player});
+  EXPECT_EQ(QDBusConnection::sessionBus().interface()->servicePid(player).value(), uint(serving.Pid()));
+
+  EXPECT_EQ(RunTool(QStringLiteral("gdbus"),
+                    {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), player,
+                     QStringLiteral("--object-path"), QStringLiteral("/org/mpris/MediaPlayer2"),
+                     QStringLiteral("--method"), QStringLiteral("org.mpris.MediaPlayer2.Quit")}),
+            QStringLiteral("()"));
+  EXPECT_TRUE(serving.EndsCleanly());
+  EXPECT_TRUE(players().isEmpty());
+}
+
 TEST_F(SingleInstance, TwentyStartsAtOnceLeaveExactlyOneServingCopy) {
   std::vector<std::unique_ptr<ProgramCopy>> copies;
   for (int i = 0; i < 20; ++i)
