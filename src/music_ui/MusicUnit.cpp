@@ -873,6 +873,11 @@ void TMusicForm::Timer1Timer() {
   } else {
     StatusBar1_->ClearProgress();
   }
+  // The speed may be set from elsewhere too (the media player service): the box follows.
+  if (!SESpeed_->hasFocus() && SESpeed_->value() != std::clamp(RequestedSpeed / 10, 1, 200)) {
+    const QSignalBlocker quiet(SESpeed_);
+    SESpeed_->setValue(std::clamp(RequestedSpeed / 10, 1, 200));
+  }
   if (DBOn_) {
     if (DBCount_ < 1)
       ++DBCount_;
