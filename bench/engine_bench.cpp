@@ -13,7 +13,8 @@
 // folders, so that neither a desktop's server nor other programs play into the recording.
 //
 // `plitkon_bench_engine --make-mp3 <path> <seconds>` only writes a music-like stereo MP3 (for
-// bench/program_cpu, which needs one and has no encoder of its own).
+// bench/program_cpu, which needs one and has no encoder of its own); `--make-wav` the same
+// piece as WAV.
 
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
@@ -173,7 +174,13 @@ class PrivateSoundServer {
 // in the recording at sample k is then dated by the first moment the recording held sample k,
 // which is when the null sink had mixed it. That moment is never before the event itself, so a
 // latency found this way can only come out too long, by the time the server takes to hand a
-// mixed block to parec (small: parec asks for 10-ms blocks) and by the poll interval.
+// mixed block to parec (small: parec asks for 2-ms blocks) and by the poll interval.
+//
+// The blocks are short for a second reason: a stream that starts while the sink has mixed
+// ahead is mixed in again from the moment it started (the sink rewinds), but the monitor has
+// already handed on the block mixed without it, so the recording misses up to one block of the
+// stream's beginning that a card would play. With 10-ms blocks that showed as 0 to 10 ms of
+// every file "not heard".
 class ClockedRecording {
  public:
   bool Start(const QString& sink) {
@@ -182,7 +189,7 @@ class ClockedRecording {
     if (!parec_.Start(QStringLiteral("parec"),
                       {QStringLiteral("--device=") + sink + QStringLiteral(".monitor"),
                        QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                       QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10"),
+                       QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=2"),
                        QStringLiteral("--raw")},
                       path_))
       return false;
@@ -662,9 +669,8 @@ void MeasureMemory(const QString& folder) {
               std::max(0, started - 1), seenPlaying, messages, seconds);
 }
 
-int MakeMp3(const QString& path, double seconds) {
-  const bool ok = EncodeFile(path, {"mp3", AV_CODEC_ID_MP3, 44100, 2},
-                             static_cast<std::int64_t>(seconds * 44100), MusicLike);
+int MakeMusic(const QString& path, const Encoding& encoding, double seconds) {
+  const bool ok = EncodeFile(path, encoding, static_cast<std::int64_t>(seconds * 44100), MusicLike);
   if (!ok) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
   return ok ? 0 : 1;
 }
@@ -676,7 +682,9 @@ int main(int argc, char* argv[]) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const QStringList arguments = QCoreApplication::arguments();
   if (arguments.size() == 4 && arguments[1] == u"--make-mp3")
-    return MakeMp3(arguments[2], arguments[3].toDouble());
+    return MakeMusic(arguments[2], {"mp3", AV_CODEC_ID_MP3, 44100, 2}, arguments[3].toDouble());
+  if (arguments.size() == 4 && arguments[1] == u"--make-wav")
+    return MakeMusic(arguments[2], {"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2}, arguments[3].toDouble());
   QTemporaryDir folder;
   if (!folder.isValid()) return 1;
   if (arguments.size() == 2 && arguments[1] == u"--memory") {
