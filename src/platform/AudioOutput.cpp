@@ -84,6 +84,7 @@ AudioOutputDevice::AudioOutputDevice(AudioOutputInfo info) : info_(std::move(inf
     server_ = std::make_unique<PulseConnection>();
     // The event thread's name, so that the music's output can be told apart in a thread list.
     ready_ = server_->Open("PlitkonMusicOut", kConnectTimeoutMs);
+    stream_ = std::make_unique<PulsePlayback>();
     return;
   }
   std::lock_guard lock(SdlAudioSetupMutex());
@@ -179,13 +180,23 @@ LoopingBuffer::LoopingBuffer(AudioOutputDevice& device, const PcmFormat& format,
       ring_(new std::uint8_t[bytes]()),
       frequency_(static_cast<std::uint32_t>(format.rate)),
       deviceRate_(format.rate),
-      server_(device.Server() ? std::make_unique<PulsePlayback>() : nullptr) {}
+      server_(device.ServerStream()) {}
 
-LoopingBuffer::~LoopingBuffer() { Release(); }
+LoopingBuffer::~LoopingBuffer() {
+  if (!server_) {
+    Release();
+    return;
+  }
+  // The stream stays for the next file: stopped, emptied, and no longer reading this ring.
+  Stop();
+  server_->Flush();
+  server_->Unbind();
+}
 
 int LoopingBuffer::Play() {
   if (server_) {
     if (Lost()) return kAudioDeviceLost;
+    if (server_->IsOpen() && !server_->Bind(format_, &LoopingBuffer::FeedCallback, this)) server_->Close();
     if (!server_->IsOpen()) {
       // The stream starts at the frequency it is to play at; the server varies it from there.
       PcmFormat format = format_;
@@ -194,6 +205,8 @@ int LoopingBuffer::Play() {
                          this))
         return kAudioOpenFailed;
     }
+    // A stream kept from the last file still plays at that file's rate.
+    if (server_->Rate() != Frequency()) server_->SetRate(Frequency());
     if (!server_->Started()) {
       playStart_ = stoppedAt_;
       lastHeard_ = stoppedAt_;

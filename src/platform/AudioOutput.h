@@ -30,7 +30,9 @@
 //   Release closes the output (SDL waits for its audio thread to play out and end, about two
 //   periods; the server drops what it holds, and the play position goes back to the frame
 //   heard last); an idle owner calls it, because an open output costs processor time even
-//   when silent. Restart on the server flushes what it holds. No other call blocks, but the
+//   when silent. Restart on the server flushes what it holds. A buffer that goes away leaves
+//   the server's stream open, stopped and flushed, for the next buffer of the same sample
+//   format and channels (the rate is the stream's to vary). No other call blocks, but the
 //   opening of a server stream, which waits for the server's answer (at most a few seconds,
 //   and not at all once the server is gone). The owner never holds a lock of its own while it
 //   calls in.
@@ -105,12 +107,18 @@ class AudioOutputDevice {
   const AudioOutputInfo& Info() const { return info_; }
   // The server's connection when the output is one of its sinks, else null.
   PulseConnection* Server() { return server_.get(); }
+  // The server's playback stream of this device (null when the output is SDL's). It outlives
+  // the looping buffers, so that one file after another of the same sample format plays on one
+  // stream, flushed in between; one buffer at a time plays through it.
+  PulsePlayback* ServerStream() { return stream_.get(); }
   // The sound server went away since the device was made; a new device is needed.
   bool Lost() const { return server_ && server_->Lost(); }
 
  private:
   AudioOutputInfo info_;
   std::unique_ptr<PulseConnection> server_;
+  // After server_: it closes before the connection does.
+  std::unique_ptr<PulsePlayback> stream_;
   bool ready_ = false;
 };
 
@@ -241,8 +249,8 @@ class LoopingBuffer {
   int deviceRate_;
   std::uint64_t playStart_ = 0;  // the frame heard when Play last started the callback
   SdlOutputStream stream_;
-  // The server's stream, when the device is one of its sinks (null otherwise).
-  const std::unique_ptr<PulsePlayback> server_;
+  // The device's stream on the server, when the device is one of its sinks (null otherwise).
+  PulsePlayback* const server_;
   // The frame heard when the server's stream last stopped: the cursor while it is stopped.
   std::uint64_t stoppedAt_ = 0;
   // The frame last found heard while the server's stream plays (owner only).

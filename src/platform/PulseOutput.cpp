@@ -160,8 +160,11 @@ bool PulsePlayback::Open(PulseConnection& connection, const QByteArray& sink, co
   connection_ = &connection;
   fill_ = fill;
   fillContext_ = context;
+  format_ = format;
   frameBytes_ = pa_frame_size(&spec);
+  rate_ = spec.rate;
   timingAfterFlush_ = true;
+  timingAskedUs_ = 0;
   started_.store(false, std::memory_order_relaxed);
   lost_.store(false, std::memory_order_relaxed);
 
@@ -184,9 +187,10 @@ bool PulsePlayback::Open(PulseConnection& connection, const QByteArray& sink, co
   attributes.prebuf = static_cast<std::uint32_t>(-1);
   attributes.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(pa_usec_t(kRequestMs) * 1000, &spec));
   attributes.fragsize = static_cast<std::uint32_t>(-1);
+  // Timing reports only when asked for (LatencyLocked): libpulse's own would come ten times a
+  // second and wake the event thread as often.
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_VARIABLE_RATE |
-                                                    PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_NOT_MONOTONIC |
-                                                    PA_STREAM_AUTO_TIMING_UPDATE);
+                                                    PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_NOT_MONOTONIC);
   bool ready = pa_stream_connect_playback(stream_, sink.isEmpty() ? nullptr : sink.constData(), &attributes,
                                           flags, nullptr, nullptr) >= 0;
   if (ready) {
@@ -211,11 +215,32 @@ void PulsePlayback::Close() {
 void PulsePlayback::CloseLocked() {
   if (!stream_) return;
   started_.store(false, std::memory_order_relaxed);
+  if (timing_) {
+    pa_operation_cancel(timing_);
+    pa_operation_unref(timing_);
+    timing_ = nullptr;
+  }
   pa_stream_set_write_callback(stream_, nullptr, nullptr);
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
   if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) pa_stream_disconnect(stream_);
   pa_stream_unref(stream_);
   stream_ = nullptr;
+}
+
+bool PulsePlayback::Bind(const PcmFormat& format, FillFunction fill, void* context) {
+  if (!stream_ || !fill || format.bits != format_.bits || format.channels != format_.channels) return false;
+  PulseConnection::Locked lock(*connection_);
+  fill_ = fill;
+  fillContext_ = context;
+  return true;
+}
+
+void PulsePlayback::Unbind() {
+  if (!stream_) return;
+  PulseConnection::Locked lock(*connection_);
+  if (started_.load(std::memory_order_relaxed)) return;
+  fill_ = nullptr;
+  fillContext_ = nullptr;
 }
 
 bool PulsePlayback::Usable() const {
@@ -225,10 +250,12 @@ bool PulsePlayback::Usable() const {
 void PulsePlayback::Start() {
   if (!stream_) return;
   PulseConnection::Locked lock(*connection_);
-  if (!Usable() || started_.load(std::memory_order_relaxed)) return;
+  if (!Usable() || !fill_ || started_.load(std::memory_order_relaxed)) return;
   started_.store(true, std::memory_order_relaxed);
   WriteRequested();
   Forget(pa_stream_cork(stream_, 0, nullptr, nullptr));
+  // The report that tells when the server has started it.
+  RequestTimingLocked();
 }
 
 void PulsePlayback::Stop() {
@@ -247,12 +274,15 @@ void PulsePlayback::Flush() {
   // A flushed stream would start at once on whatever trickles in first; wait for a full buffer.
   Forget(pa_stream_prebuf(stream_, nullptr, nullptr));
   // libpulse keeps interpolating from its timing before the flush until the server's next
-  // report, which would put the cursor where the old material had got to; until a report made
-  // after the flush arrives the latency is not known.
+  // report, which would put the cursor where the old material had got to; until a report asked
+  // for after the flush arrives the latency is not known.
+  if (timing_) {
+    pa_operation_cancel(timing_);
+    pa_operation_unref(timing_);
+    timing_ = nullptr;
+  }
   timingAfterFlush_ = false;
-  Forget(pa_stream_update_timing_info(
-      stream_,
-      [](pa_stream*, int, void* self) { static_cast<PulsePlayback*>(self)->timingAfterFlush_ = true; }, this));
+  RequestTimingLocked();
 }
 
 bool PulsePlayback::SetRate(std::uint32_t hertz) {
@@ -261,16 +291,34 @@ bool PulsePlayback::SetRate(std::uint32_t hertz) {
   if (!Usable()) return false;
   pa_operation* operation = pa_stream_update_sample_rate(stream_, hertz, nullptr, nullptr);
   Forget(operation);
+  if (operation) rate_ = hertz;
   return operation != nullptr;
 }
 
-bool PulsePlayback::LatencyLocked(std::uint64_t& microseconds) const {
-  if (!Usable() || !timingAfterFlush_) return false;
+void PulsePlayback::RequestTimingLocked() {
+  if (timing_) {
+    if (pa_operation_get_state(timing_) == PA_OPERATION_RUNNING) return;
+    pa_operation_unref(timing_);
+  }
+  timing_ = pa_stream_update_timing_info(stream_, &PulsePlayback::OnTiming, this);
+  timingAskedUs_ = pa_rtclock_now();
+}
+
+void PulsePlayback::OnTiming(pa_stream*, int, void* self) {
+  // Only a report asked for after the last flush gets here: a flush cancels the one before.
+  static_cast<PulsePlayback*>(self)->timingAfterFlush_ = true;
+}
+
+bool PulsePlayback::LatencyLocked(std::uint64_t& microseconds) {
+  if (!Usable()) return false;
   // libpulse interpolates from the moment the stream is uncorked, but the server may take a
   // while to start it: a sink that was idle finishes the long block it was rendering first
   // (a null sink up to two seconds). Until the server reports it playing nothing is heard.
-  const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-  if (!timing || !timing->playing) return false;
+  const pa_timing_info* timing = timingAfterFlush_ ? pa_stream_get_timing_info(stream_) : nullptr;
+  const bool playing = timing && timing->playing;
+  const std::uint64_t interval = static_cast<std::uint64_t>(playing ? kTimingMs : kStartingTimingMs) * 1000;
+  if (pa_rtclock_now() - timingAskedUs_ >= interval) RequestTimingLocked();
+  if (!playing) return false;
   pa_usec_t latency = 0;
   int negative = 0;
   if (pa_stream_get_latency(stream_, &latency, &negative) < 0) return false;
@@ -292,7 +340,7 @@ void PulsePlayback::OnWrite(pa_stream*, std::size_t, void* self) {
   auto* me = static_cast<PulsePlayback*>(self);
   // A stopped stream takes nothing: what is written now would be heard only after the material
   // the next start writes, or would push it back.
-  if (me->started_.load(std::memory_order_relaxed)) me->WriteRequested();
+  if (me->started_.load(std::memory_order_relaxed) && me->fill_) me->WriteRequested();
 }
 
 void PulsePlayback::WriteRequested() {

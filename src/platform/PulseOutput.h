@@ -5,7 +5,7 @@
 //
 // Why not through SDL: SDL's backend keeps about one period (~46 ms) in the server and wakes
 // about 170 times a second to top it up. This stream asks the server to hold about two seconds
-// (kTargetMs) and to ask for a quarter of that at a time, so that playing wakes the program a
+// (kTargetMs) and to ask for 0.9 s at a time (kRequestMs), so that playing wakes the program a
 // few times a second; pause is a cork and a seek or a new file a flush, which the server
 // carries out at once, so a long server buffer never makes the user wait. Speed is the stream's
 // sample rate, changed by the server (a variable-rate stream), so no resampling happens here.
@@ -36,6 +36,7 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_operation;
 
 namespace plitkon {
 
@@ -96,6 +97,9 @@ class PulsePlayback {
   using FillFunction = void (*)(void* context, std::uint8_t* out, std::size_t bytes);
 
   static constexpr int kTargetMs = 2000;
+  // The server gives the sink a latency of what it holds less two requests: 200 ms. Longer, and
+  // a sink that cannot take back what it has mixed (a null sink) starts a stream, and stops it,
+  // that much late; shorter, and the server wakes more often.
   static constexpr int kRequestMs = 900;
   static constexpr int kOpenTimeoutMs = 3000;
 
@@ -111,6 +115,11 @@ class PulsePlayback {
   // Closes the stream; the server drops what it holds. No fill runs after it returns.
   void Close();
   bool IsOpen() const { return stream_ != nullptr; }
+  // Gives an open stream another fill function, when `format` has its sample format and
+  // channels (any rate: SetRate). False, and nothing changes, otherwise.
+  bool Bind(const PcmFormat& format, FillFunction fill, void* context);
+  // Leaves the stream without a fill function (only while stopped), as the next Bind finds it.
+  void Unbind();
 
   // Gives the server all it asks for now (the fill function's material), then uncorks.
   void Start();
@@ -122,28 +131,41 @@ class PulsePlayback {
   void Flush();
   // The rate the server plays the stream at (the format's rate is normal speed).
   bool SetRate(std::uint32_t hertz);
+  std::uint32_t Rate() const { return rate_; }
   // With the loop lock held (PulseConnection::Locked): how long a byte written now takes until
   // it is heard, in microseconds. False while the server has not said yet (after a flush too)
-  // and while it has not started playing the stream.
-  bool LatencyLocked(std::uint64_t& microseconds) const;
+  // and while it has not started playing the stream. Asks the server for a new report now and
+  // then: often while it has not started, about once a second while it plays (libpulse
+  // interpolates by the clock in between), never on its own.
+  bool LatencyLocked(std::uint64_t& microseconds);
   // The stream or its connection failed.
   bool Lost() const;
 
   const PulseConnection* Connection() const { return connection_; }
 
  private:
+  static constexpr int kTimingMs = 1000;
+  static constexpr int kStartingTimingMs = 20;
+
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
   static void OnState(pa_stream* stream, void* self);
-  // These three with the loop lock held.
+  static void OnTiming(pa_stream* stream, int success, void* self);
+  // These with the loop lock held.
   void CloseLocked();
   bool Usable() const;
   void WriteRequested();
+  void RequestTimingLocked();
 
   PulseConnection* connection_ = nullptr;
   pa_stream* stream_ = nullptr;
   FillFunction fill_ = nullptr;
   void* fillContext_ = nullptr;
+  PcmFormat format_;
   std::size_t frameBytes_ = 1;
+  std::uint32_t rate_ = 0;
+  // The server's timing report asked for last, and when (under the loop lock).
+  pa_operation* timing_ = nullptr;
+  std::uint64_t timingAskedUs_ = 0;
   // Cleared by a flush, set when the server's first timing report after it arrives (both under
   // the loop lock).
   bool timingAfterFlush_ = true;

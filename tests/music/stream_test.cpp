@@ -362,6 +362,48 @@ TEST_F(StreamTest, WithoutAnyOutputTheStartFailsAndReadsAsStopped) {
   EXPECT_EQ(stream.PlayCursor(), 0u);
 }
 
+TEST_F(StreamTest, ANewFileIsHeardAloneNothingOfTheLastOneThatTheServerHeld) {
+  if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
+  ListeningSink sink;
+  ASSERT_TRUE(sink.Ready());
+  const QString low = Tone("low.wav", kWav16, 10, 440);
+  const QString high = Tone("high.wav", kWav16, 10, 880);
+  StreamPlayback stream(picture_);
+  ASSERT_TRUE(sink.StartRecording());
+  Start(stream, low);
+  Drive(stream, 800);
+  // The engine's close and open: the server still holds up to two seconds of the low tone.
+  const int lowMs = stream.PositionFromCursor(stream.PlayCursor());
+  stream.StopStream();
+  stream.ReleaseStream();
+  stream.ResetScope();
+  stream.ReleaseBuffer();
+  Start(stream, high);
+  Drive(stream, 800);
+  stream.StopStream();
+  const std::vector<std::int16_t> heard = sink.StopRecording();
+  const size_t window = MonitorRecording::kRate / 100;
+  size_t first = 0;
+  while (first + window <= heard.size() &&
+         (Rms(heard.data() + first, window) < 3000 ||
+          GoertzelPower(heard.data() + first, window, 880, MonitorRecording::kRate) <
+              GoertzelPower(heard.data() + first, window, 440, MonitorRecording::kRate)))
+    first += window;
+  ASSERT_LT(first + MonitorRecording::kRate / 2, heard.size()) << "the new file is heard";
+  int lowHeardMs = 0;
+  for (size_t at = 0; at + window <= heard.size(); at += window)
+    if (Rms(heard.data() + at, window) > 3000 &&
+        GoertzelPower(heard.data() + at, window, 440, MonitorRecording::kRate) >
+            GoertzelPower(heard.data() + at, window, 880, MonitorRecording::kRate))
+      lowHeardMs += 10;
+  EXPECT_NEAR(lowHeardMs, lowMs, 60) << "the last file is heard as far as it had played, no further";
+  int lowWindows = 0;
+  for (size_t at = first; at + window <= heard.size(); at += window)
+    lowWindows += GoertzelPower(heard.data() + at, window, 440, MonitorRecording::kRate) >
+                  GoertzelPower(heard.data() + at, window, 880, MonitorRecording::kRate) / 10;
+  EXPECT_EQ(lowWindows, 0) << "the last file's tone after the new one began";
+}
+
 TEST_F(StreamTest, ASoundServerThatGoesAwayEndsTheFileAndTheNextPlaysOnWhatAnswersThen) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   OwnSoundServer server(QStringLiteral("plitkon_own"));
