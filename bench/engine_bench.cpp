@@ -2,9 +2,9 @@
 // keep (nothing here passes or fails):
 // - command latency: the engine, started and run on its own thread as the main window does,
 //   plays a tone into a PulseAudio null sink whose monitor is recorded; from the moment a
-//   command is posted (PauseToggle twice, SeekPosition with kCommandSeek, ToBeginning) to the
-//   moment the recording shows its effect (the tone stops; it starts again; the other half of
-//   the file, of another pitch, is heard);
+//   command is posted (PauseToggle twice, SeekPosition with kCommandSeek, ToBeginning, PlaySpeed
+//   with kCommandSpeed) to the moment the recording shows its effect (the tone stops; it starts
+//   again; the other half of the file, of another pitch, is heard; the pitch doubles or halves);
 // - the end of a file: how far the heard sound runs past the file's last sample, and whether
 //   anything of the ring after the end (the file's beginning again) comes through;
 // - memory: resident size after 10 and after 500 short files played in a row by the player
@@ -53,6 +53,7 @@ using namespace audio_fixtures;
 
 constexpr int kRate = 44100;  // of the recording
 constexpr double kLatencyLimitMs = 150;
+constexpr double kSpeedLimitMs = 100;
 constexpr double kEndLimitMs = 30;
 // A sample louder than this is the tone (amplitude 0.5, about 16000); the null sink plays exact
 // zeros when nothing plays into it.
@@ -414,7 +415,7 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
     return;
   }
 
-  enum Kind { kPause, kResume, kSeek, kBegin };
+  enum Kind { kPause, kResume, kSeek, kBegin, kFaster, kSlower, kKinds };
   struct Event {
     Kind kind;
     std::int64_t ns;  // when the command was posted
@@ -443,13 +444,22 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
     // "В начало" only acts while the file is reported playing or paused.
     WaitFor([] { return PlayerMode.load() == kModePlaying && !PlayerCommandPending(); }, 2000);
     post(kBegin, [] { ToBeginning(); });
+    // Speed is pitch here: the first half's 440 Hz at 200 % is 880 Hz, and back.
+    post(kFaster, [] {
+      PlaySpeed.store(2000);
+      PostPlayerCommand(kCommandSpeed);
+    });
+    post(kSlower, [] {
+      PlaySpeed.store(1000);
+      PostPlayerCommand(kCommandSpeed);
+    });
   }
   QThread::msleep(600);
   plitkon::EngineStop();
   recording.Stop();
   const std::vector<std::int16_t>& x = recording.Data();
 
-  Figures figures[4];
+  Figures figures[kKinds];
   Figures seekSilence;
   for (const Event& e : events) {
     // Nothing mixed before the command can show its effect; a little earlier still, so that a
@@ -469,6 +479,14 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
       case kBegin:
         at = PitchStart(x, from, 440, 880);
         break;
+      case kFaster:
+        at = PitchStart(x, from, 880, 440);
+        break;
+      case kSlower:
+        at = PitchStart(x, from, 440, 880);
+        break;
+      case kKinds:
+        break;
     }
     std::optional<double> ms;
     if (at) {
@@ -487,6 +505,8 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
                kLatencyLimitMs);
   PrintFigures(QStringLiteral("seek to 17 s (880 Hz heard)"), figures[kSeek], kLatencyLimitMs);
   PrintFigures(QStringLiteral("\"В начало\" (440 Hz heard)"), figures[kBegin], kLatencyLimitMs);
+  PrintFigures(QStringLiteral("speed 200 % (440 Hz heard as 880)"), figures[kFaster], kSpeedLimitMs);
+  PrintFigures(QStringLiteral("speed 100 % again (440 Hz heard)"), figures[kSlower], kSpeedLimitMs);
   std::printf(
       "  (a seek is silent in between for %.1f ms median, %.1f ms max; the monitor came in "
       "blocks of at most %.1f ms)\n",
