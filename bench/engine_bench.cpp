@@ -2,9 +2,9 @@
 // keep (nothing here passes or fails):
 // - command latency: the engine, started and run on its own thread as the main window does,
 //   plays a tone into a PulseAudio null sink whose monitor is recorded; from the moment a
-//   command is posted (PauseToggle twice, SeekPosition with kCommandSeek, ToBeginning) to the
-//   moment the recording shows its effect (the tone stops; it starts again; the other half of
-//   the file, of another pitch, is heard);
+//   command is posted (PauseToggle twice, SeekPosition with kCommandSeek, ToBeginning, PlaySpeed
+//   with kCommandSpeed) to the moment the recording shows its effect (the tone stops; it starts
+//   again; the other half of the file, of another pitch, is heard; the pitch doubles or halves);
 // - the end of a file: how far the heard sound runs past the file's last sample, and whether
 //   anything of the ring after the end (the file's beginning again) comes through;
 // - memory: resident size after 10 and after 500 short files played in a row by the player
@@ -13,7 +13,8 @@
 // folders, so that neither a desktop's server nor other programs play into the recording.
 //
 // `plitkon_bench_engine --make-mp3 <path> <seconds>` only writes a music-like stereo MP3 (for
-// bench/program_cpu, which needs one and has no encoder of its own).
+// bench/program_cpu, which needs one and has no encoder of its own); `--make-wav` the same
+// piece as WAV.
 
 #include "music/PlayerEvents.h"
 #include "music/MusicEngine.h"
@@ -53,6 +54,7 @@ using namespace audio_fixtures;
 
 constexpr int kRate = 44100;  // of the recording
 constexpr double kLatencyLimitMs = 150;
+constexpr double kSpeedLimitMs = 100;
 constexpr double kEndLimitMs = 30;
 // A sample louder than this is the tone (amplitude 0.5, about 16000); the null sink plays exact
 // zeros when nothing plays into it.
@@ -174,7 +176,13 @@ class PrivateSoundServer {
 // in the recording at sample k is then dated by the first moment the recording held sample k,
 // which is when the null sink had mixed it. That moment is never before the event itself, so a
 // latency found this way can only come out too long, by the time the server takes to hand a
-// mixed block to parec (small: parec asks for 10-ms blocks) and by the poll interval.
+// mixed block to parec (small: parec asks for 2-ms blocks) and by the poll interval.
+//
+// The blocks are short for a second reason: a stream that starts while the sink has mixed
+// ahead is mixed in again from the moment it started (the sink rewinds), but the monitor has
+// already handed on the block mixed without it, so the recording misses up to one block of the
+// stream's beginning that a card would play. With 10-ms blocks that showed as 0 to 10 ms of
+// every file "not heard".
 class ClockedRecording {
  public:
   bool Start(const QString& sink) {
@@ -183,7 +191,7 @@ class ClockedRecording {
     if (!parec_.Start(QStringLiteral("parec"),
                       {QStringLiteral("--device=") + sink + QStringLiteral(".monitor"),
                        QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                       QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10"),
+                       QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=2"),
                        QStringLiteral("--raw")},
                       path_))
       return false;
@@ -408,7 +416,7 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
     return;
   }
 
-  enum Kind { kPause, kResume, kSeek, kBegin };
+  enum Kind { kPause, kResume, kSeek, kBegin, kFaster, kSlower, kKinds };
   struct Event {
     Kind kind;
     std::int64_t ns;  // when the command was posted
@@ -437,13 +445,22 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
     // "В начало" only acts while the file is reported playing or paused.
     WaitFor([] { return PlayerMode.load() == kModePlaying && !PlayerCommandPending(); }, 2000);
     post(kBegin, [] { ToBeginning(); });
+    // Speed is pitch here: the first half's 440 Hz at 200 % is 880 Hz, and back.
+    post(kFaster, [] {
+      PlaySpeed.store(2000);
+      PostPlayerCommand(kCommandSpeed);
+    });
+    post(kSlower, [] {
+      PlaySpeed.store(1000);
+      PostPlayerCommand(kCommandSpeed);
+    });
   }
   QThread::msleep(600);
   plitkon::EngineStop();
   recording.Stop();
   const std::vector<std::int16_t>& x = recording.Data();
 
-  Figures figures[4];
+  Figures figures[kKinds];
   Figures seekSilence;
   for (const Event& e : events) {
     // Nothing mixed before the command can show its effect; a little earlier still, so that a
@@ -463,6 +480,14 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
       case kBegin:
         at = PitchStart(x, from, 440, 880);
         break;
+      case kFaster:
+        at = PitchStart(x, from, 880, 440);
+        break;
+      case kSlower:
+        at = PitchStart(x, from, 440, 880);
+        break;
+      case kKinds:
+        break;
     }
     std::optional<double> ms;
     if (at) {
@@ -481,6 +506,8 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
                kLatencyLimitMs);
   PrintFigures(QStringLiteral("seek to 17 s (880 Hz heard)"), figures[kSeek], kLatencyLimitMs);
   PrintFigures(QStringLiteral("\"В начало\" (440 Hz heard)"), figures[kBegin], kLatencyLimitMs);
+  PrintFigures(QStringLiteral("speed 200 % (440 Hz heard as 880)"), figures[kFaster], kSpeedLimitMs);
+  PrintFigures(QStringLiteral("speed 100 % again (440 Hz heard)"), figures[kSlower], kSpeedLimitMs);
   std::printf(
       "  (a seek is silent in between for %.1f ms median, %.1f ms max; the monitor came in "
       "blocks of at most %.1f ms)\n",
@@ -664,9 +691,8 @@ void MeasureMemory(const QString& folder) {
               std::max(0, started - 1), seenPlaying, messages, seconds);
 }
 
-int MakeMp3(const QString& path, double seconds) {
-  const bool ok = EncodeFile(path, {"mp3", AV_CODEC_ID_MP3, 44100, 2},
-                             static_cast<std::int64_t>(seconds * 44100), MusicLike);
+int MakeMusic(const QString& path, const Encoding& encoding, double seconds) {
+  const bool ok = EncodeFile(path, encoding, static_cast<std::int64_t>(seconds * 44100), MusicLike);
   if (!ok) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
   return ok ? 0 : 1;
 }
@@ -678,7 +704,9 @@ int main(int argc, char* argv[]) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const QStringList arguments = QCoreApplication::arguments();
   if (arguments.size() == 4 && arguments[1] == u"--make-mp3")
-    return MakeMp3(arguments[2], arguments[3].toDouble());
+    return MakeMusic(arguments[2], {"mp3", AV_CODEC_ID_MP3, 44100, 2}, arguments[3].toDouble());
+  if (arguments.size() == 4 && arguments[1] == u"--make-wav")
+    return MakeMusic(arguments[2], {"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2}, arguments[3].toDouble());
   QTemporaryDir folder;
   if (!folder.isValid()) return 1;
   if (arguments.size() == 2 && arguments[1] == u"--memory") {

@@ -98,9 +98,16 @@ void StreamPlayback::PrepareBufferGeometry() {
 
 // ---- output device and buffer ----
 
-void StreamPlayback::EnumDevices() { deviceList_ = EnumerateAudioOutputs(); }
+void StreamPlayback::EnumDevices() { deviceList_ = EnumerateMusicOutputs(); }
 
 void StreamPlayback::CreateDevice() {
+  if (device_ && device_->Lost()) {
+    // The sound server went away: the next file plays on whatever output answers now, the
+    // server started again or SDL.
+    buffer_.reset();
+    device_.reset();
+    deviceList_.clear();
+  }
   if (device_) return;
   if (deviceList_.empty()) EnumDevices();
   if (deviceList_.empty()) return;
@@ -109,14 +116,18 @@ void StreamPlayback::CreateDevice() {
     outputDeviceName_ = deviceList_.front().description;
   }
   auto device = std::make_unique<AudioOutputDevice>(deviceList_.front());
-  if (!device->Ready()) Fail(kAudioNoSubsystem);
+  if (!device->Ready()) {
+    // Listed but not answering (a server gone in between): the next file asks again.
+    deviceList_.clear();
+    Fail(kAudioNoSubsystem);
+  }
   device_ = std::move(device);
 }
 
 void StreamPlayback::CreateBuffer() {
-  if (buffer_ && device_) return;
   CreateDevice();
   if (!device_) Fail(kAudioNoDevice);
+  if (buffer_) return;
   const int result = LoopingBuffer::Create(*device_, bufferFormat_, bufferBytes_, buffer_);
   if (result != kAudioOk) Fail(result);
   bufferMirror_.reset(new std::uint8_t[bufferBytes_]());

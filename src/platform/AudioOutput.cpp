@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace plitkon {
 
@@ -23,6 +24,12 @@ int PeriodFor(int rate) {
 }
 
 bool StartSdlAudio() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+
+std::int64_t NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 }  // namespace
 
@@ -61,13 +68,31 @@ std::vector<AudioOutputInfo> EnumerateAudioOutputs() {
   return list;
 }
 
+std::vector<AudioOutputInfo> EnumerateMusicOutputs() {
+  PulseConnection server;
+  if (server.Open("PlitkonSinks", AudioOutputDevice::kConnectTimeoutMs)) {
+    std::vector<AudioOutputInfo> list;
+    for (const PulseSinkInfo& sink : server.Sinks())
+      list.push_back({QString::fromUtf8(sink.name), sink.description, kSoundServerModule});
+    if (!list.empty()) return list;
+  }
+  return EnumerateAudioOutputs();
+}
+
 AudioOutputDevice::AudioOutputDevice(AudioOutputInfo info) : info_(std::move(info)) {
+  if (info_.module == kSoundServerModule) {
+    server_ = std::make_unique<PulseConnection>();
+    // The event thread's name, so that the music's output can be told apart in a thread list.
+    ready_ = server_->Open("PlitkonMusicOut", kConnectTimeoutMs);
+    stream_ = std::make_unique<PulsePlayback>();
+    return;
+  }
   std::lock_guard lock(SdlAudioSetupMutex());
   ready_ = StartSdlAudio();
 }
 
 AudioOutputDevice::~AudioOutputDevice() {
-  if (!ready_) return;
+  if (!ready_ || server_) return;
   std::lock_guard lock(SdlAudioSetupMutex());
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -154,11 +179,43 @@ LoopingBuffer::LoopingBuffer(AudioOutputDevice& device, const PcmFormat& format,
       ringFrames_(bytes / static_cast<std::uint32_t>(format.BlockAlign())),
       ring_(new std::uint8_t[bytes]()),
       frequency_(static_cast<std::uint32_t>(format.rate)),
-      deviceRate_(format.rate) {}
+      deviceRate_(format.rate),
+      server_(device.ServerStream()) {}
 
-LoopingBuffer::~LoopingBuffer() { Release(); }
+LoopingBuffer::~LoopingBuffer() {
+  if (!server_) {
+    Release();
+    return;
+  }
+  // The stream stays for the next file: stopped, emptied, and no longer reading this ring.
+  Stop();
+  server_->Flush();
+  server_->Unbind();
+}
 
 int LoopingBuffer::Play() {
+  if (server_) {
+    if (Lost()) return kAudioDeviceLost;
+    if (server_->IsOpen() && !server_->Bind(format_, &LoopingBuffer::FeedCallback, this)) server_->Close();
+    if (!server_->IsOpen()) {
+      // The stream starts at the frequency it is to play at; the server varies it from there.
+      PcmFormat format = format_;
+      format.rate = static_cast<int>(Frequency());
+      if (!server_->Open(*device_.Server(), device_.Info().id.toUtf8(), format, &LoopingBuffer::FeedCallback,
+                         this))
+        return kAudioOpenFailed;
+    }
+    // A stream kept from the last file still plays at that file's rate.
+    if (server_->Rate() != Frequency()) server_->SetRate(Frequency());
+    if (!server_->Started()) {
+      playStart_ = stoppedAt_;
+      lastHeard_ = stoppedAt_;
+      clockFrame_ = stoppedAt_;
+      clockNs_ = NowNs();
+      server_->Start();
+    }
+    return kAudioOk;
+  }
   if (stream_.IsOpen()) {
     if (muted_.load(std::memory_order_relaxed)) {
       stream_.Lock();
@@ -179,6 +236,13 @@ int LoopingBuffer::Play() {
 
 void LoopingBuffer::Stop() {
   if (!IsPlaying()) return;
+  if (server_) {
+    // Where it stood when the cork went out; the server's later word on it differs by a
+    // moment's interpolation at most, and a stopped cursor must not move.
+    stoppedAt_ = HeardFrame();
+    server_->Stop();
+    return;
+  }
   // Once the lock is ours the callback has returned, and every later call sees the mute.
   stream_.Lock();
   muted_.store(true, std::memory_order_release);
@@ -186,6 +250,15 @@ void LoopingBuffer::Stop() {
 }
 
 void LoopingBuffer::Release() {
+  if (server_) {
+    if (!server_->IsOpen()) return;
+    Stop();
+    server_->Close();
+    // What the server held is gone with the stream: the next Play gives it again from the frame
+    // heard last. The ring still holds it, as the owner only refills what was heard.
+    played_.store(stoppedAt_, std::memory_order_relaxed);
+    return;
+  }
   if (!stream_.IsOpen()) return;
   Stop();
   stream_.Close();
@@ -200,6 +273,9 @@ void LoopingBuffer::Restart() {
   written_.store(0, std::memory_order_relaxed);
   endFrame_.store(UINT64_MAX, std::memory_order_relaxed);
   fraction_ = 0;
+  stoppedAt_ = 0;
+  playStart_ = 0;
+  if (server_) server_->Flush();
 }
 
 std::uint64_t LoopingBuffer::LatencyFrames() const {
@@ -208,13 +284,55 @@ std::uint64_t LoopingBuffer::LatencyFrames() const {
          static_cast<std::uint64_t>(deviceRate_);
 }
 
-std::uint32_t LoopingBuffer::PlayPosition() const {
+std::uint64_t LoopingBuffer::HeardFrame() const {
+  if (server_) {
+    if (!server_->IsOpen()) return played_.load(std::memory_order_relaxed);
+    if (!server_->Started()) return stoppedAt_;
+    // Taken and latency under one hold of the loop lock, so that they describe the same moment.
+    PulseConnection::Locked lock(*server_->Connection());
+    const std::uint64_t taken = played_.load(std::memory_order_relaxed);
+    std::uint64_t microseconds = 0;
+    // Until the server has said (just after a start or a flush) the cursor stays where it was.
+    std::uint64_t heard = lastHeard_;
+    if (server_->LatencyLocked(microseconds)) {
+      const std::uint64_t held = microseconds * Frequency() / 1000000;
+      heard = taken > held ? taken - held : 0;
+    }
+    // libpulse interpolates its figures between the server's reports, and right after a start
+    // they may still reflect what played before it; nothing can have been heard faster than
+    // the clock since the start allows. Never backwards either: each report corrects the
+    // interpolation a little.
+    heard = std::min({heard, ClockBound(), taken});
+    lastHeard_ = std::max(lastHeard_, heard);
+    return lastHeard_;
+  }
   std::uint64_t frame = played_.load(std::memory_order_acquire);
   if (IsPlaying()) {
     const std::uint64_t latency = LatencyFrames();
     frame = std::max(playStart_, frame > latency ? frame - latency : 0);
   }
-  return static_cast<std::uint32_t>(frame % ringFrames_) * static_cast<std::uint32_t>(format_.BlockAlign());
+  return frame;
+}
+
+std::uint64_t LoopingBuffer::ClockBound() const {
+  const std::int64_t elapsed = std::max<std::int64_t>(NowNs() - clockNs_, 0);
+  return clockFrame_ + static_cast<std::uint64_t>(elapsed) * Frequency() / 1000000000u;
+}
+
+std::uint32_t LoopingBuffer::PlayPosition() const {
+  return static_cast<std::uint32_t>(HeardFrame() % ringFrames_) *
+         static_cast<std::uint32_t>(format_.BlockAlign());
+}
+
+bool LoopingBuffer::EndPlayed() const {
+  const std::uint64_t end = endFrame_.load(std::memory_order_acquire);
+  if (server_) return end != UINT64_MAX && HeardFrame() >= end;
+  return played_.load(std::memory_order_acquire) >= end;
+}
+
+bool LoopingBuffer::Lost() const {
+  if (server_) return device_.Lost() || (server_->IsOpen() && server_->Lost());
+  return stream_.IsOpen() && stream_.Lost();
 }
 
 std::uint32_t LoopingBuffer::WritePosition() const {
@@ -239,13 +357,47 @@ int LoopingBuffer::Write(std::uint32_t offset, const std::uint8_t* data, std::ui
 
 int LoopingBuffer::SetFrequency(std::uint32_t hertz) {
   if (hertz < kMinFrequency || hertz > kMaxFrequency) return kAudioOutOfRange;
+  if (server_ && server_->Started()) {
+    clockFrame_ = ClockBound();
+    clockNs_ = NowNs();
+  }
   frequency_.store(hertz, std::memory_order_relaxed);
+  if (server_ && server_->IsOpen() && !server_->SetRate(hertz) && !Lost()) return kAudioOutOfRange;
   return kAudioOk;
 }
 
 void LoopingBuffer::Render(std::int16_t* stereo, int frames) {
   // A muted callback touches nothing but its output, so the device may stay open meanwhile.
-  if (!IsPlaying()) Pull(stereo, frames);
+  if (IsPlaying()) return;
+  Pull(stereo, frames);
+  stoppedAt_ = played_.load(std::memory_order_relaxed);
+}
+
+void LoopingBuffer::FeedCallback(void* self, std::uint8_t* out, std::size_t bytes) {
+  auto* me = static_cast<LoopingBuffer*>(self);
+  const std::uint32_t block = static_cast<std::uint32_t>(me->format_.BlockAlign());
+  const std::uint64_t frames = bytes / block;
+  // What lies beyond the end frame is no material: it plays as silence, like the unwritten.
+  const std::uint64_t written = std::min(me->written_.load(std::memory_order_acquire),
+                                         me->endFrame_.load(std::memory_order_acquire));
+  std::uint64_t position = me->played_.load(std::memory_order_relaxed);
+  std::uint32_t index = static_cast<std::uint32_t>(position % me->ringFrames_);
+  std::uint64_t done = 0;
+  while (done < frames && position < written) {
+    const std::uint64_t run = std::min({frames - done, written - position,
+                                        static_cast<std::uint64_t>(me->ringFrames_ - index)});
+    std::memcpy(out + done * block, me->ring_.get() + static_cast<std::size_t>(index) * block,
+                static_cast<std::size_t>(run * block));
+    done += run;
+    position += run;
+    index += static_cast<std::uint32_t>(run);
+    if (index == me->ringFrames_) index = 0;
+  }
+  // Unsigned 8-bit silence is the middle of its range.
+  std::memset(out + done * block, me->format_.bits == 8 ? 0x80 : 0,
+              static_cast<std::size_t>((frames - done) * block));
+  position += frames - done;
+  me->played_.store(position, std::memory_order_release);
 }
 
 void LoopingBuffer::RenderCallback(void* self, std::int16_t* out, int frames) {

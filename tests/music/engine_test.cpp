@@ -155,12 +155,45 @@ TEST_F(EngineTest, WithoutAnOutputEveryFileReadsAsStoppedAndThePlayerMovesOn) {
   Tone(QStringLiteral("a.wav"), kWav16, 2);
   Tone(QStringLiteral("b.wav"), kWav16, 2);
   driver_.emplace("SDL_AUDIODRIVER", "nosuchdriver");
+  ScopedEnv nowhere("PULSE_SERVER", "");
   StartPlayer();
   ASSERT_TRUE(TickUntil([] { return PlayIndex == 1; }));
   ASSERT_TRUE(TickUntil([] { return PlayIndex == 0; }));
   EXPECT_TRUE(messages_.isEmpty()) << "the file itself is fine";
   EXPECT_TRUE(PlayOn);
   EXPECT_TRUE(Engine()->OutputDeviceName().isEmpty()) << "no output was opened";
+}
+
+TEST_F(EngineTest, TheMusicGoesToTheSoundServerWhenOneAnswersAndToSdlOtherwise) {
+  if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
+  Tone(QStringLiteral("a.wav"), kWav16, 0.5);
+  Tone(QStringLiteral("b.wav"), kWav16, 0.5);
+  struct Case {
+    const char* what;
+    const char* server;  // PULSE_SERVER, or null to leave it
+    QString module;
+  };
+  const Case cases[] = {{"the server answers", nullptr, plitkon::kSoundServerModule},
+                        {"an address where none answers", "", QStringLiteral("dummy")}};
+  QStringList names;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<ScopedEnv> server;
+    if (c.server) server.emplace("PULSE_SERVER", c.server);
+    StartPlayer();
+    // Both files play through in turn on the output chosen.
+    ASSERT_TRUE(TickUntil([] { return PlayIndex == 1; }));
+    ASSERT_TRUE(TickUntil([] { return PlayIndex == 0; }));
+    // The list as the engine found it (its own belongs to the playback thread).
+    const std::vector<plitkon::AudioOutputInfo> list = plitkon::EnumerateMusicOutputs();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front().module, c.module);
+    EXPECT_EQ(Engine()->OutputDeviceName(), list.front().description);
+    names.append(Engine()->OutputDeviceName());
+    EXPECT_TRUE(messages_.isEmpty());
+    plitkon::EngineStop();
+  }
+  EXPECT_NE(names.front(), names.back()) << "the sink's description, then SDL's device";
 }
 
 // The thread's side alone, on this thread: which path a file takes.

@@ -1,6 +1,7 @@
 // The stream path driven as the playback thread drives it: the ring's geometry, speed as
 // frequency, the pitch heard on the null sink, the end of short files, pause and seek, the
-// sample picture, and files or machines on which nothing can play.
+// sample picture, files or machines on which nothing can play, and a sound server that goes
+// away under a file.
 #include "music/StreamPlayback.h"
 #include "platform/audio_fixtures.h"
 
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -51,7 +54,15 @@ qint64 Drive(StreamPlayback& s, int ms) {
 
 class StreamTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    // The music goes to the sound server when one answers; its sink is to start a stream at
+    // once, as a card does, so that the timing seen here is the stream path's own.
+    if (PulseAvailable()) {
+      sink_.emplace();
+      ASSERT_TRUE(sink_->Ready());
+    }
+  }
   QString Tone(const char* name, const Encoding& e, double seconds, double hertz = 440) {
     const QString path = dir_.filePath(QString::fromUtf8(name));
     EXPECT_TRUE(EncodeTone(path, e, seconds, hertz));
@@ -68,6 +79,7 @@ class StreamTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   SamplePicture picture_;
+  std::optional<ShortBlockSink> sink_;
 };
 
 const Encoding kWav16{"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2};
@@ -182,6 +194,11 @@ TEST_F(StreamTest, EndsWhenTheLastSampleIsHeardAtEverySpeed) {
     SCOPED_TRACE(speed);
     StreamPlayback stream(picture_);
     Start(stream, path, speed);
+    // A sound server starts once it holds its buffer, a moment later when it is busy: the file
+    // lasts from its first frame heard.
+    QElapsedTimer start;
+    start.start();
+    while (stream.PlayCursor() == 0 && start.elapsed() < 3000) QThread::msleep(2);
     const qint64 ran = Drive(stream, 6000);
     EXPECT_FALSE(stream.BufferPlaying());
     const double expected = 2500.0 * 1000 / speed;
@@ -329,6 +346,7 @@ TEST_F(StreamTest, WhatCannotPlayFailsToOpenOrStopsAtOnce) {
 TEST_F(StreamTest, WithoutAnyOutputTheStartFailsAndReadsAsStopped) {
   const QString path = Tone("tone.wav", kWav16, 1);
   ScopedEnv driver("SDL_AUDIODRIVER", "nosuchdriver");
+  ScopedEnv nowhere("PULSE_SERVER", "");
   StreamPlayback stream(picture_);
   ASSERT_TRUE(stream.OpenStream(path));
   stream.PrepareBufferGeometry();
@@ -342,6 +360,113 @@ TEST_F(StreamTest, WithoutAnyOutputTheStartFailsAndReadsAsStopped) {
   EXPECT_FALSE(stream.StreamRunning());
   EXPECT_TRUE(stream.OutputDeviceName().isEmpty());
   EXPECT_EQ(stream.PlayCursor(), 0u);
+}
+
+TEST_F(StreamTest, ANewFileIsHeardAloneNothingOfTheLastOneThatTheServerHeld) {
+  if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
+  ListeningSink sink;
+  ASSERT_TRUE(sink.Ready());
+  const QString low = Tone("low.wav", kWav16, 10, 440);
+  const QString high = Tone("high.wav", kWav16, 10, 880);
+  StreamPlayback stream(picture_);
+  ASSERT_TRUE(sink.StartRecording());
+  Start(stream, low);
+  Drive(stream, 800);
+  // The engine's close and open: the server still holds up to two seconds of the low tone.
+  const int lowMs = stream.PositionFromCursor(stream.PlayCursor());
+  stream.StopStream();
+  stream.ReleaseStream();
+  stream.ResetScope();
+  stream.ReleaseBuffer();
+  Start(stream, high);
+  Drive(stream, 800);
+  stream.StopStream();
+  const std::vector<std::int16_t> heard = sink.StopRecording();
+  const size_t window = MonitorRecording::kRate / 100;
+  size_t first = 0;
+  while (first + window <= heard.size() &&
+         (Rms(heard.data() + first, window) < 3000 ||
+          GoertzelPower(heard.data() + first, window, 880, MonitorRecording::kRate) <
+              GoertzelPower(heard.data() + first, window, 440, MonitorRecording::kRate)))
+    first += window;
+  ASSERT_LT(first + MonitorRecording::kRate / 2, heard.size()) << "the new file is heard";
+  int lowHeardMs = 0;
+  for (size_t at = 0; at + window <= heard.size(); at += window)
+    if (Rms(heard.data() + at, window) > 3000 &&
+        GoertzelPower(heard.data() + at, window, 440, MonitorRecording::kRate) >
+            GoertzelPower(heard.data() + at, window, 880, MonitorRecording::kRate))
+      lowHeardMs += 10;
+  EXPECT_NEAR(lowHeardMs, lowMs, 60) << "the last file is heard as far as it had played, no further";
+  int lowWindows = 0;
+  for (size_t at = first; at + window <= heard.size(); at += window)
+    lowWindows += GoertzelPower(heard.data() + at, window, 440, MonitorRecording::kRate) >
+                  GoertzelPower(heard.data() + at, window, 880, MonitorRecording::kRate) / 10;
+  EXPECT_EQ(lowWindows, 0) << "the last file's tone after the new one began";
+}
+
+TEST_F(StreamTest, ASoundServerThatGoesAwayEndsTheFileAndTheNextPlaysOnWhatAnswersThen) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  OwnSoundServer server(QStringLiteral("plitkon_own"));
+  ScopedEnv pin("PULSE_SINK", "plitkon_own");
+  ASSERT_TRUE(server.Start());
+  const QString path = Tone("long.wav", kWav16, 20);
+  StreamPlayback stream(picture_);
+  // The engine's close between two files.
+  auto close = [&] {
+    stream.StopStream();
+    stream.ReleaseStream();
+    stream.ResetScope();
+    stream.ReleaseBuffer();
+  };
+  // Ticks until the refill reports the output lost, as the playback thread's guard sees it.
+  auto lost = [&] {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+      QThread::msleep(50);
+      try {
+        Tick(stream);
+      } catch (const StreamOutputError& e) {
+        return e.Code() == kAudioDeviceLost;
+      }
+    }
+    return false;
+  };
+  auto heardMs = [&] { return stream.PositionFromCursor(stream.PlayCursor()); };
+  // Plays on until 200 ms of the file have been heard: an idle server's null sink may take up
+  // to two seconds to start a stream.
+  auto plays = [&] {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000 && stream.BufferPlaying() && heardMs() < 200) Drive(stream, 100);
+    return heardMs() >= 200;
+  };
+
+  Start(stream, path);
+  ASSERT_EQ(stream.DeviceList().front().module, kSoundServerModule);
+  EXPECT_TRUE(plays());
+
+  // Killed mid-track: the file ends, nothing waits on the server, and once it is back the next
+  // file plays on it.
+  server.Stop();
+  ASSERT_TRUE(lost());
+  stream.StopStream();
+  EXPECT_FALSE(stream.BufferPlaying());
+  close();
+  ASSERT_TRUE(server.Start());
+  Start(stream, path);
+  EXPECT_EQ(stream.DeviceList().front().module, kSoundServerModule);
+  EXPECT_TRUE(plays()) << "the restarted server plays the next file";
+
+  // Gone for good: the next file goes to SDL.
+  server.Stop();
+  ASSERT_TRUE(lost());
+  close();
+  Start(stream, path);
+  EXPECT_EQ(stream.DeviceList().front().module, QStringLiteral("dummy"));
+  EXPECT_EQ(stream.OutputDeviceName(), stream.DeviceList().front().description);
+  EXPECT_TRUE(plays());
+  close();
 }
 
 }  // namespace

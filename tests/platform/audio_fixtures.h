@@ -4,16 +4,19 @@
 // PulseAudio null sink's monitor recorded with parec; a pitch estimate by Goertzel scan.
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QtGlobal>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -448,6 +451,78 @@ class ListeningSink {
   ScopedEnv pin_;
   ScopedEnv driver_;
   MonitorRecording recording_;
+};
+
+// A null sink of the test's own for this process's output (PULSE_SINK) that works in short
+// blocks, as a sound card does. An idle null sink renders blocks of two seconds, and a stream
+// that starts meanwhile is taken only after the block (a card's sink rewinds instead); a
+// recorder of its monitor at a short latency keeps the blocks short.
+class ShortBlockSink {
+ public:
+  ShortBlockSink()
+      : name_(QStringLiteral("plitkon_short_%1").arg(QCoreApplication::applicationPid())),
+        sink_(name_),
+        pin_("PULSE_SINK", name_.toUtf8()) {
+    ready_ = sink_.Index() >= 0 && recording_.Start(name_);
+  }
+  bool Ready() const { return ready_; }
+
+ private:
+  QString name_;
+  OwnNullSink sink_;
+  ScopedEnv pin_;
+  MonitorRecording recording_;
+  bool ready_ = false;
+};
+
+// A PulseAudio server of the test's own, with one null sink, on an address of its own that
+// PULSE_SERVER names while the object lives; it can be stopped (as a server that is killed or
+// restarted) and started again at the same address.
+class OwnSoundServer {
+ public:
+  explicit OwnSoundServer(const QString& sink)
+      : sink_(sink),
+        address_("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + dir_.path() +
+                                                   QStringLiteral("/runtime/pulse/native"))) {
+    for (const char* folder : {"runtime", "home"}) QDir(dir_.path()).mkpath(QString::fromUtf8(folder));
+    ::chmod(QFile::encodeName(dir_.filePath(QStringLiteral("runtime"))).constData(), 0700);
+  }
+  ~OwnSoundServer() { Stop(); }
+
+  // Starts the server (again); true once it answers.
+  bool Start() {
+    if (!dir_.isValid()) return false;
+    {
+      // Its own runtime folder and home, and no session bus, or it would find the test runner's
+      // server running.
+      ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(dir_.filePath(QStringLiteral("runtime"))));
+      ScopedEnv home("HOME", QFile::encodeName(dir_.filePath(QStringLiteral("home"))));
+      const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+      qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+      const bool started = server_.Start(QStringLiteral("pulseaudio"),
+                         {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                          QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"),
+                          QStringLiteral("--load=module-null-sink sink_name=") + sink_,
+                          QStringLiteral("--load=module-native-protocol-unix")},
+                         dir_.filePath(QStringLiteral("server.log")));
+      if (!bus.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+      if (!started) return false;
+    }
+    for (int i = 0; i < 100; ++i) {
+      if (QFileInfo::exists(dir_.filePath(QStringLiteral("runtime/pulse/native"))) && PulseAvailable())
+        return true;
+      QThread::msleep(50);
+    }
+    return false;
+  }
+  // Ends the server; returns once it has gone.
+  void Stop() { server_.Terminate(); }
+
+ private:
+  QString sink_;
+  QTemporaryDir dir_;
+  ScopedEnv address_;
+  ChildProcess server_;
 };
 
 }  // namespace audio_fixtures

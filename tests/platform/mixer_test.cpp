@@ -8,6 +8,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace audio_fixtures;
@@ -45,21 +47,24 @@ TEST(PulseMixer, ReadsWritesAndHearsOfChangesOnTheUserInterfaceThread) {
   EXPECT_TRUE(muted);
   ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 2; }, 5000));
 
+  // Other programs' sinks come and go on the same server meanwhile (tests running beside this
+  // one): what counts is the change of this sink.
+  auto find = [&](int kind) {
+    return std::find_if(heard.begin(), heard.end(),
+                        [&](const Heard& h) { return h.kind == kind && h.line == line; });
+  };
   heard.clear();
   Pactl({QStringLiteral("set-sink-volume"), name, QStringLiteral("20000"), QStringLiteral("30000")});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.empty(); }, 5000));
-  EXPECT_EQ(heard.front().kind, PulseMixer::kVolumeChanged);
-  EXPECT_EQ(heard.front().line, line);
-  EXPECT_TRUE(heard.front().onOwnThread);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find(PulseMixer::kVolumeChanged) != heard.end(); }, 5000));
+  EXPECT_TRUE(find(PulseMixer::kVolumeChanged)->onOwnThread);
   ASSERT_TRUE(mixer.GetVolume(line, levels));
   EXPECT_EQ(levels.level[0], 20000u);
   EXPECT_EQ(levels.level[1], 30000u);
 
   heard.clear();
   Pactl({QStringLiteral("set-sink-mute"), name, QStringLiteral("0")});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.empty(); }, 5000));
-  EXPECT_EQ(heard.front().kind, PulseMixer::kMuteChanged);
-  EXPECT_TRUE(heard.front().onOwnThread);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find(PulseMixer::kMuteChanged) != heard.end(); }, 5000));
+  EXPECT_TRUE(find(PulseMixer::kMuteChanged)->onOwnThread);
 
   mixer.Close();
   EXPECT_FALSE(mixer.GetVolume(line, levels));

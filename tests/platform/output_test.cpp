@@ -1,6 +1,6 @@
 // The looping output buffer: what its callback makes of the ring (widening, resampling by
-// frequency, silence where nothing was written), the rules of writing into it, and real play
-// through SDL's dummy driver.
+// frequency, silence where nothing was written), the rules of writing into it, real play
+// through SDL's dummy driver, and play through the sound server's own stream on a null sink.
 #include "platform/AudioOutput.h"
 #include "platform/audio_fixtures.h"
 
@@ -205,6 +205,137 @@ TEST(AudioOutput, WithoutAnAudioDriverThereIsNoOutputAndNothingBreaks) {
   std::unique_ptr<LoopingBuffer> buffer;
   EXPECT_EQ(LoopingBuffer::Create(device, {44100, 2, 16}, 4000, buffer), kAudioNoSubsystem);
   EXPECT_EQ(buffer, nullptr);
+}
+
+// ---- the sound server's stream ----
+
+// The output the music would choose, with the server's answer as it is.
+AudioOutputInfo ServerOutput() {
+  const std::vector<AudioOutputInfo> outputs = EnumerateMusicOutputs();
+  return outputs.empty() ? AudioOutputInfo{} : outputs.front();
+}
+
+TEST(MusicOutputs, AreTheServersSinksWhenOneAnswersAndSdlsOtherwise) {
+  if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  const QString name = QStringLiteral("plitkon_extra_%1").arg(QCoreApplication::applicationPid());
+  OwnNullSink extra(name);
+  ASSERT_GE(extra.Index(), 0);
+  {
+    ScopedEnv pin("PULSE_SINK", name.toUtf8());
+    const std::vector<AudioOutputInfo> outputs = EnumerateMusicOutputs();
+    ASSERT_GE(outputs.size(), 3u) << "the default, then the runner's sink and ours";
+    EXPECT_TRUE(outputs.front().id.isEmpty());
+    EXPECT_EQ(outputs.front().module, kSoundServerModule);
+    const auto ours = std::find_if(outputs.begin() + 1, outputs.end(),
+                                   [&](const AudioOutputInfo& o) { return o.id == name; });
+    ASSERT_NE(ours, outputs.end());
+    EXPECT_EQ(outputs.front().description, ours->description) << "the default is the sink a stream goes to";
+    EXPECT_FALSE(ours->description.isEmpty());
+  }
+  // No server at the address given: the list, and so the music, is SDL's.
+  ScopedEnv nowhere("PULSE_SERVER", "");
+  const std::vector<AudioOutputInfo> outputs = EnumerateMusicOutputs();
+  ASSERT_FALSE(outputs.empty());
+  EXPECT_EQ(outputs.front().module, QStringLiteral("dummy"));
+  AudioOutputDevice server(AudioOutputInfo{QString(), QStringLiteral("x"), kSoundServerModule});
+  EXPECT_FALSE(server.Ready());
+}
+
+TEST(ServerStream, PlaysAtTheFrequencyStopsAtOnceAndKeepsItsCursorThroughARelease) {
+  if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
+  AudioOutputDevice device(ServerOutput());
+  ASSERT_TRUE(device.Ready());
+  ASSERT_NE(device.Server(), nullptr);
+  const PcmFormat format{44100, 2, 16};
+  std::unique_ptr<LoopingBuffer> buffer;
+  const std::uint32_t seconds = 10;
+  ASSERT_EQ(LoopingBuffer::Create(device, format, seconds * std::uint32_t(format.BytesPerSecond()), buffer),
+            kAudioOk);
+  const std::vector<std::uint8_t> silence(seconds * std::uint32_t(format.BytesPerSecond()));
+  ASSERT_EQ(buffer->Write(0, silence.data(), std::uint32_t(silence.size())), kAudioOk);
+
+  // Seconds of the ring heard over a second of wall-clock time, measured once the server has
+  // been playing for a while: it starts once it holds a full buffer, a moment later when busy.
+  auto rate = [&] {
+    EXPECT_EQ(buffer->Play(), kAudioOk);
+    EXPECT_TRUE(buffer->IsPlaying());
+    const std::uint32_t start = buffer->PlayPosition();
+    QElapsedTimer clock;
+    clock.start();
+    while (buffer->PlayPosition() == start && clock.elapsed() < 4000) QThread::msleep(1);
+    QThread::msleep(300);
+    const std::uint32_t before = buffer->PlayPosition();
+    clock.restart();
+    QThread::msleep(1000);
+    const std::uint32_t after = buffer->PlayPosition();
+    const double wall = double(clock.elapsed()) / 1000;
+    buffer->Stop();
+    return (double(after) - before) / format.BytesPerSecond() / wall;
+  };
+  const double normal = rate();
+  EXPECT_GT(normal, 0.7);
+  EXPECT_LT(normal, 1.3);
+
+  const std::uint32_t stopped = buffer->PlayPosition();
+  QThread::msleep(300);
+  EXPECT_EQ(buffer->PlayPosition(), stopped);
+  EXPECT_FALSE(buffer->IsPlaying());
+  EXPECT_TRUE(buffer->DeviceOpen());
+  buffer->Release();
+  EXPECT_FALSE(buffer->DeviceOpen());
+  EXPECT_EQ(buffer->PlayPosition(), stopped) << "what the server held is given again";
+
+  ASSERT_EQ(buffer->SetFrequency(88200), kAudioOk);
+  const double doubled = rate();
+  EXPECT_GT(doubled / normal, 1.6);
+  EXPECT_LT(doubled / normal, 2.5);
+  EXPECT_FALSE(buffer->Lost());
+}
+
+TEST(ServerStream, IsHeardFromTheFirstFrameToTheEndFrameAndNothingAfter) {
+  if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
+  ListeningSink sink;
+  ASSERT_TRUE(sink.Ready());
+  AudioOutputDevice device(ServerOutput());
+  ASSERT_NE(device.Server(), nullptr);
+  // 8-bit mono as well: the server plays the ring's own format, whose silence is not zero.
+  const PcmFormat formats[] = {{44100, 2, 16}, {22050, 1, 8}};
+  for (const PcmFormat& format : formats) {
+    SCOPED_TRACE(format.bits);
+    std::unique_ptr<LoopingBuffer> buffer;
+    ASSERT_EQ(LoopingBuffer::Create(device, format, std::uint32_t(4 * format.BytesPerSecond()), buffer),
+              kAudioOk);
+    // The whole ring is a tone, but the material ends after 300 ms.
+    std::vector<std::uint8_t> tone(size_t(4 * format.BytesPerSecond()));
+    for (size_t frame = 0; frame < tone.size() / size_t(format.BlockAlign()); ++frame)
+      for (int c = 0; c < format.channels; ++c) {
+        const double v = 0.5 * std::sin(2 * M_PI * 441 * double(frame) / format.rate);
+        if (format.bits == 8) {
+          tone[frame * size_t(format.channels) + size_t(c)] = std::uint8_t(128 + std::lround(v * 127));
+        } else {
+          const auto s = std::int16_t(std::lround(v * 32767));
+          std::memcpy(&tone[(frame * 2 + size_t(c)) * 2], &s, 2);
+        }
+      }
+    ASSERT_EQ(buffer->Write(0, tone.data(), std::uint32_t(tone.size())), kAudioOk);
+    const std::uint64_t endFrame = std::uint64_t(format.rate) * 3 / 10;
+    buffer->SetEndFrame(endFrame);
+    ASSERT_TRUE(sink.StartRecording());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(buffer->Play(), kAudioOk);
+    while (!buffer->EndPlayed() && clock.elapsed() < 5000) QThread::msleep(5);
+    EXPECT_TRUE(buffer->EndPlayed());
+    EXPECT_GE(clock.elapsed(), 300) << "the end is reported once it has been heard";
+    EXPECT_LT(clock.elapsed(), 1500);
+    QThread::msleep(300);
+    buffer->Release();
+    const std::vector<std::int16_t> heard = sink.StopRecording();
+    const int loud = LoudMs(heard, MonitorRecording::kRate, 2000);
+    EXPECT_GE(loud, 280) << "from the first frame";
+    EXPECT_LE(loud, 320) << "to the end frame and no further";  // 10-ms windows at each edge
+  }
 }
 
 }  // namespace
