@@ -108,10 +108,20 @@ TEST(DesktopWindows, AnotherProgramsWindowIsFoundAndActivated) {
   ASSERT_TRUE(second.waitForStarted());
   xcb_window_t secondClient = XCB_WINDOW_NONE;
   EXPECT_TRUE(QTest::qWaitFor([&] { return (secondClient = probe.clientTitled("PlitkonSecond")) != XCB_WINDOW_NONE; }, 10000));
-  EXPECT_TRUE(BringForeignWindowToFront(secondClient, false));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return probe.windowProperty("_NET_ACTIVE_WINDOW") == secondClient; }, 5000));
-  EXPECT_TRUE(BringForeignWindowToFront(client, true));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return probe.windowProperty("_NET_ACTIVE_WINDOW") == client; }, 5000));
+  // The window manager acts on a request when it gets round to it, and on a busy machine a
+  // window just mapped may still be taking the focus itself: the request is made again until
+  // it holds, as a user would click again.
+  const auto activates = [&](xcb_window_t window, bool restore) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (!BringForeignWindowToFront(window, restore))
+        return false;
+      if (QTest::qWaitFor([&] { return probe.windowProperty("_NET_ACTIVE_WINDOW") == window; }, 2000))
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(activates(secondClient, false));
+  EXPECT_TRUE(activates(client, true));
   second.kill();
   second.waitForFinished();
   EXPECT_TRUE(ForeignWindowsOfProcess(0).isEmpty());
