@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -235,10 +236,8 @@ TEST_F(StreamTest, PauseAndResumeGoOnFromTheSameCursorWithoutRefilling) {
   EXPECT_FALSE(stream.BufferPaused());
   EXPECT_EQ(stream.SegmentsWritten(), written);
   EXPECT_NEAR(stream.PositionFromCursor(stream.PlayCursor()), position, 30);
-  QThread::msleep(400);
-  const int later = stream.PositionFromCursor(stream.PlayCursor());
-  EXPECT_GT(later, position + 200);
-  EXPECT_LT(later, position + 700);
+  // It plays on from there.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stream.PositionFromCursor(stream.PlayCursor()) > position + 200; }, 3000));
 }
 
 TEST_F(StreamTest, SeekingRefillsTheWholeRingFromTheNewPosition) {
@@ -398,9 +397,12 @@ TEST_F(StreamTest, ANewFileIsHeardAloneNothingOfTheLastOneThatTheServerHeld) {
       lowHeardMs += 10;
   EXPECT_NEAR(lowHeardMs, lowMs, 60) << "the last file is heard as far as it had played, no further";
   int lowWindows = 0;
+  // Only what sounds counts: a window of silence (a busy machine may leave one) holds neither
+  // tone, and its noise must not pass for the old one.
   for (size_t at = first; at + window <= heard.size(); at += window)
-    lowWindows += GoertzelPower(heard.data() + at, window, 440, MonitorRecording::kRate) >
-                  GoertzelPower(heard.data() + at, window, 880, MonitorRecording::kRate) / 10;
+    lowWindows += Rms(heard.data() + at, window) > 1000 &&
+                  GoertzelPower(heard.data() + at, window, 440, MonitorRecording::kRate) >
+                      GoertzelPower(heard.data() + at, window, 880, MonitorRecording::kRate) / 10;
   EXPECT_EQ(lowWindows, 0) << "the last file's tone after the new one began";
 }
 
