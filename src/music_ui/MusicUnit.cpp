@@ -39,6 +39,7 @@
 #include "music_ui/ListAppearance.h"
 #include "music_ui/MusicListBox.h"
 #include "music_ui/MusicStatusBar.h"
+#include "music_ui/ScopeUnit.h"
 #include "music_ui/PlaylistKeys.h"
 #include "music_ui/ToolImages.h"
 #include "music/ListEdits.h"
@@ -304,10 +305,11 @@ void TMusicForm::BuildToolBars() {
       frame->Mixer().MixerSetMute(down);
   });
 
-  // The oscilloscope and the screen saver are not offered until they exist; the favourites
-  // button stands for a choice of commands nobody has made yet.
-  for (const char* later : {"TBScope", "TBServer", "TBFavorites"})
+  // The screen saver is not offered until it exists; the favourites button stands for a choice
+  // of commands nobody has made yet.
+  for (const char* later : {"TBServer", "TBFavorites"})
     Item(QString::fromLatin1(later))->setEnabled(false);
+  connect(Item(S("TBScope")), &QAction::triggered, this, [] { OpenScope(); });
   connect(Item(S("TBSave")), &QAction::triggered, this, &TMusicForm::SaveList);
   connect(Item(S("TBQueryID")), &QAction::triggered, this, &TMusicForm::QueryTitles);
   connect(Item(S("TBItemEdit")), &QAction::triggered, this, &TMusicForm::EditSelectedTitle);
