@@ -1,4 +1,5 @@
 #include "music_ui/ScopeUnit.h"
+#include "music_ui/ServerUnit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -42,6 +43,15 @@ QPointer<TScopeForm> g_scopeForm;
 plitkon::ScopeCarriedState g_carried;
 
 QString S(const char* text) { return QString::fromUtf8(text); }
+
+// A single border with the system menu and the minimise button; none for the screen saver.
+// Qt drops the frameless hint beside any button hint, so the two sets are kept apart.
+constexpr Qt::WindowFlags kBordered = Qt::Window | Qt::WindowStaysOnTopHint |
+                                      Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                      Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kBorderless =
+    Qt::Window | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint;
 
 }  // namespace
 
@@ -88,9 +98,7 @@ class TScopePicture : public QWidget {
 TScopeForm* ScopeForm() { return g_scopeForm.data(); }
 
 TScopeForm::TScopeForm(plitkon::SamplePicture* picture, plitkon::ScopeRandom random)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, kBordered),
       picture_(picture),
       random_(random ? std::move(random) : plitkon::DefaultScopeRandom()),
       renderer_(random_, g_carried) {
@@ -177,6 +185,7 @@ void TScopeForm::BuildMenu() {
   };
   named(PopupMenu1_, "MIFullScreen", "Во весь экран", [this] { ToggleFullScreen(); })
       ->setCheckable(true);
+  named(PopupMenu1_, "MIServer", "Хранитель экрана", [] { RunScreenSaver(true); });
   PopupMenu1_->addSeparator();
   QMenu* music = PopupMenu1_->addMenu(S("Музыка"));
   named(music, "MIPrevious", "Предыдущий", [] { PreviousTrack(); });
@@ -204,6 +213,7 @@ void TScopeForm::MenuPopup() {
   Item(QStringLiteral("MIPause"))->setChecked(PauseOn);
   Item(QStringLiteral("MIRandom"))->setChecked(RandomOn);
   Item(QStringLiteral("MIFullScreen"))->setChecked(FullScreen_);
+  Item(QStringLiteral("MIServer"))->setEnabled(!FullScreen_ && !ScreenSaverExists());
   for (QAction* item : PopupMenu1_->findChildren<QAction*>(Qt::FindChildrenRecursively)) {
     const QVariant tag = item->property(kStyleProperty);
     if (tag.isValid()) item->setChecked(tag.toInt() == ScopeKind_);
@@ -405,7 +415,7 @@ void TScopeForm::ToggleFullScreen() {
 
 void TScopeForm::SetBorder(bool on) {
   const bool visible = isVisible();
-  setWindowFlag(Qt::FramelessWindowHint, !on);
+  setWindowFlags(on ? kBordered : kBorderless);
   // A changed frame takes the window off the screen; it comes back as it was.
   if (visible) show();
 }
@@ -495,6 +505,10 @@ bool TScopeForm::HandleKey(QKeyEvent& key) {
     case Qt::Key_F7:
       RandomToggle();
       return true;
+    case Qt::Key_F9:
+      // As the menu item, which is not offered in full screen or while the screen saver runs.
+      if (!FullScreen_ && !ScreenSaverExists()) RunScreenSaver(true);
+      return true;
     default:
       return false;
   }
@@ -506,5 +520,6 @@ void OpenScope() {
     return;
   }
   auto* form = new TScopeForm();
-  form->show();
+  // During the screen saver it waits hidden: the screen saver places and shows it.
+  if (!ScreenSaverExists()) form->show();
 }
