@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <cstdlib>
@@ -208,7 +209,12 @@ void RunScreenSaver(bool withScope) {
   if (withScope && scope) {
     if (!existed) scope->hide();
     scope->SetBorder(true);
-    scope->move(place);
+    // The frame comes back with the new native window; placing the frame itself keeps the
+    // place from shifting by the frame's width once the margins are known.
+    if (QWindow* window = scope->windowHandle())
+      window->setFramePosition(place);
+    else
+      scope->move(place);
     if (!existed) scope->close();
     else scope->raise();
   }

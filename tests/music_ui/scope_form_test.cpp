@@ -145,14 +145,14 @@ TEST_F(ScopeFormTest, EscapeLeavesFullScreenThenCloses) {
   form->ToggleFullScreen();
   ASSERT_TRUE(form->FullScreen());
   // The picture keeps its 2:1 shape between black margins.
-  QTRY_COMPARE(form->Panel1()->width(), form->width());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Panel1()->width() == form->width(); }));
   EXPECT_EQ(form->Panel1()->height(), form->width() / 2);
   EXPECT_EQ(form->Panel1()->y(), (form->height() - form->Panel1()->height()) / 2);
   QTest::keyClick(form.data(), Qt::Key_Escape);
   EXPECT_FALSE(form->FullScreen());
   EXPECT_EQ(form->Panel1()->geometry(), QRect(0, 0, 640, 320));
   QTest::keyClick(form.data(), Qt::Key_Escape);
-  QTRY_VERIFY(form.isNull());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }));
   EXPECT_FALSE(ScopeFormExists.load());
 }
 

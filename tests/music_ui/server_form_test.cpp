@@ -199,7 +199,7 @@ TEST_F(ServerFormTest, AnOscilloscopeOpenedForItIsGoneAfter) {
     EXPECT_TRUE(ScreenSaverExists());
   });
   RunScreenSaver(true);
-  QTRY_COMPARE(ScopeForm(), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([] { return ScopeForm() == nullptr; }));
   EXPECT_FALSE(ScopeFormExists.load());
 }
 
@@ -214,14 +214,14 @@ TEST_F(ServerFormTest, AnOscilloscopeOpenBeforeGetsItsPlaceAndBorderBack) {
   ASSERT_TRUE(scope);
   EXPECT_TRUE(scope->isVisible());
   EXPECT_FALSE(scope->windowFlags() & Qt::FramelessWindowHint);
-  QTRY_COMPARE(scope->pos(), place);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return scope->pos() == place; })) << scope->pos().x();
 }
 
 TEST_F(ServerFormTest, ClosingTheOscilloscopeMeanwhileLeavesNothingBehind) {
   OpenScope();
   CloseWhenShown([] { ScopeForm()->close(); });
   RunScreenSaver(true);
-  QTRY_COMPARE(ScopeForm(), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([] { return ScopeForm() == nullptr; }));
   EXPECT_FALSE(ScreenSaverExists());
 }
 
