@@ -187,7 +187,7 @@ ScopeRenderer::ScopeRenderer(ScopeRandom random, const ScopeCarriedState& carrie
     : random_(std::move(random)),
       image_(kWidth, kHeight, QImage::Format_RGB32),
       buffer_(kBufferBytes, 0),
-      zoomScratch_(static_cast<size_t>(kWidth) * kHeight) {
+      zoomScratch_(kBufferBytes) {
   state_.Carried = carried;
   state_.LissajousSine = Random(2) == 1;
   for (int i = 0; i < kColumns; ++i) {
@@ -198,7 +198,10 @@ ScopeRenderer::ScopeRenderer(ScopeRandom random, const ScopeCarriedState& carrie
   image_.fill(ToPixel(kBlack));
 }
 
-void ScopeRenderer::Clear() { image_.fill(ToPixel(kBlack)); }
+void ScopeRenderer::Clear() {
+  image_.fill(ToPixel(kBlack));
+  std::fill(buffer_.begin(), buffer_.end(), std::uint8_t{0});
+}
 
 QPoint ScopeRenderer::RadialPoint(int channel, int column, int value) const {
   const double r = value / 2 + 64 * channel;
@@ -208,33 +211,97 @@ QPoint ScopeRenderer::RadialPoint(int channel, int column, int value) const {
 
 // ---- drawing primitives ----
 
+void ScopeRenderer::Put(int x, int y) {
+  if (toBuffer_) {
+    std::uint8_t* p = buffer_.data() + (kHeight - 1 - y) * kRowBytes + 3 * x;
+    p[0] = static_cast<std::uint8_t>(pixel_);
+    p[1] = static_cast<std::uint8_t>(pixel_ >> 8);
+    p[2] = static_cast<std::uint8_t>(pixel_ >> 16);
+  } else {
+    reinterpret_cast<std::uint32_t*>(image_.scanLine(y))[x] = pixel_;
+  }
+}
+
 void ScopeRenderer::Plot(int x, int y) {
   if (width_ <= 1) {
-    if (x >= 0 && x < kWidth && y >= 0 && y < kHeight)
-      reinterpret_cast<std::uint32_t*>(image_.scanLine(y))[x] = pixel_;
+    if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) Put(x, y);
     return;
   }
   const int low = -(width_ - 1) / 2;
   for (int dy = low; dy < low + width_; ++dy) {
     const int py = y + dy;
     if (py < 0 || py >= kHeight) continue;
-    auto* row = reinterpret_cast<std::uint32_t*>(image_.scanLine(py));
     for (int dx = low; dx < low + width_; ++dx) {
       const int px = x + dx;
-      if (px >= 0 && px < kWidth) row[px] = pixel_;
+      if (px >= 0 && px < kWidth) Put(px, py);
     }
   }
 }
 
 void ScopeRenderer::Line(QPoint from, QPoint to) {
   // Bresenham, both ends included. Far-off ends (long star beams) are walked all the same;
-  // pixels outside the picture are skipped.
+  // pixels outside the picture are skipped. The thin pen, which draws nearly everything,
+  // writes straight into the rows; a vertical stroke (every column of the linear traces) is
+  // one run down a column.
+  if (width_ <= 1) {
+    if (toBuffer_)
+      ThinLine<true>(from, to);
+    else
+      ThinLine<false>(from, to);
+    return;
+  }
   int x = from.x(), y = from.y();
   const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
   const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
   int error = dx + dy;
   for (;;) {
     Plot(x, y);
+    if (x == to.x() && y == to.y()) break;
+    const int e2 = 2 * error;
+    if (e2 >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+}
+
+template <bool kToBuffer>
+void ScopeRenderer::ThinLine(QPoint from, QPoint to) {
+  // Rows run downwards in the picture and upwards in the buffer.
+  std::uint8_t* const base =
+      kToBuffer ? buffer_.data() + (kHeight - 1) * kRowBytes : image_.bits();
+  const int stride = kToBuffer ? -kRowBytes : static_cast<int>(image_.bytesPerLine());
+  const std::uint32_t pixel = pixel_;
+  auto put = [&](int x, int y) {
+    if constexpr (kToBuffer) {
+      std::uint8_t* p = base + y * stride + 3 * x;
+      p[0] = static_cast<std::uint8_t>(pixel);
+      p[1] = static_cast<std::uint8_t>(pixel >> 8);
+      p[2] = static_cast<std::uint8_t>(pixel >> 16);
+    } else {
+      reinterpret_cast<std::uint32_t*>(base + y * stride)[x] = pixel;
+    }
+  };
+  if (from.x() == to.x()) {
+    const int x = from.x();
+    if (x < 0 || x >= kWidth) return;
+    const int top = std::max(0, std::min(from.y(), to.y()));
+    const int bottom = std::min(kHeight - 1, std::max(from.y(), to.y()));
+    for (int y = top; y <= bottom; ++y) put(x, y);
+    return;
+  }
+  int x = from.x(), y = from.y();
+  const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
+  const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
+  int error = dx + dy;
+  for (;;) {
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(kWidth) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(kHeight))
+      put(x, y);
     if (x == to.x() && y == to.y()) break;
     const int e2 = 2 * error;
     if (e2 >= dy) {
@@ -283,6 +350,7 @@ void ScopeRenderer::DrawFrame(int kind, const Samples& data) {
 }
 
 void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
+  toBuffer_ = false;
   image_.fill(ToPixel(kBlack));
   width_ = 1;
   colour_ = kGreen;
@@ -324,32 +392,39 @@ void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
 
 void ScopeRenderer::DrawStyleFrame(int kind, const Samples& data) {
   kind = std::clamp(kind, 2, kStyles - 1);
+  // The picture lives in the pixel buffer between frames (the last step copies it out), so
+  // the zoom and the traces work there and the picture need not be copied in first.
   if (kind >= 9 && kind <= 14) Zoom();
   colour_ = RandomLinearColour();
   pixel_ = ToPixel(colour_);
   width_ = 1;
   for (int c = 0; c < 2; ++c) DrawTrace(kind, c, data);
-  ImageToBuffer();
   Filter(kind);
   Fade(kind);
   BufferToImage();
 }
 
 void ScopeRenderer::Zoom() {
-  // (6, 3)-(633, 316) stretched onto (0, 0)-(639, 319), nearest pixel; the last column and
-  // row keep what they had.
-  std::memcpy(zoomScratch_.data(), image_.constBits(), zoomScratch_.size() * 4);
-  const int stride = image_.bytesPerLine() / 4;
+  // (6, 3)-(633, 316) of the picture stretched onto (0, 0)-(639, 319), nearest pixel; the
+  // last column and row keep what they had. Picture row y is buffer row 319 - y.
+  std::memcpy(zoomScratch_.data(), buffer_.data(), buffer_.size());
   std::array<int, kWidth> sourceX{};
-  for (int x = 0; x < 639; ++x) sourceX[static_cast<size_t>(x)] = 6 + x * 627 / 639;
+  for (int x = 0; x < 639; ++x) sourceX[static_cast<size_t>(x)] = 3 * (6 + x * 627 / 639);
   for (int y = 0; y < 319; ++y) {
-    const std::uint32_t* source = zoomScratch_.data() + (3 + y * 313 / 319) * stride;
-    auto* target = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
-    for (int x = 0; x < 639; ++x) target[x] = source[sourceX[static_cast<size_t>(x)]];
+    const std::uint8_t* source =
+        zoomScratch_.data() + (kHeight - 1 - (3 + y * 313 / 319)) * kRowBytes;
+    std::uint8_t* target = buffer_.data() + (kHeight - 1 - y) * kRowBytes;
+    for (int x = 0; x < 639; ++x) {
+      const std::uint8_t* p = source + sourceX[static_cast<size_t>(x)];
+      target[3 * x] = p[0];
+      target[3 * x + 1] = p[1];
+      target[3 * x + 2] = p[2];
+    }
   }
 }
 
 void ScopeRenderer::DrawTrace(int kind, int channel, const Samples& data) {
+  toBuffer_ = true;
   if (kind <= 6)
     DrawLinear(kind, channel, data);
   else if (kind <= 12)
@@ -660,26 +735,23 @@ void ScopeRenderer::DrawStar(int c, const Samples& data) {
 
 // ---- the pixel buffer ----
 
-void ScopeRenderer::ImageToBuffer() {
-  for (int y = 0; y < kHeight; ++y) {
-    const auto* source = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y));
-    std::uint8_t* target = buffer_.data() + (kHeight - 1 - y) * kRowBytes;
-    for (int x = 0; x < kWidth; ++x) {
-      const std::uint32_t p = source[x];
-      target[3 * x] = static_cast<std::uint8_t>(p);
-      target[3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
-      target[3 * x + 2] = static_cast<std::uint8_t>(p >> 16);
-    }
-  }
-}
+// Four pixels at a time: three 32-bit words of the buffer are four 32-bit pixels (blue, green,
+// red, unused in memory). The words are composed in registers, which is what makes the
+// copies cheap; the byte order is the little-endian one of the picture itself.
+static_assert(ScopeRenderer::kWidth % 4 == 0);
 
 void ScopeRenderer::BufferToImage() {
   for (int y = 0; y < kHeight; ++y) {
     auto* target = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
     const std::uint8_t* source = buffer_.data() + (kHeight - 1 - y) * kRowBytes;
-    for (int x = 0; x < kWidth; ++x)
-      target[x] = 0xFF000000u | static_cast<std::uint32_t>(source[3 * x + 2]) << 16 |
-                  static_cast<std::uint32_t>(source[3 * x + 1]) << 8 | source[3 * x];
+    for (int x = 0; x < kWidth; x += 4) {
+      std::uint32_t w[3];
+      std::memcpy(w, source + 3 * x, sizeof w);
+      target[x] = 0xFF000000u | (w[0] & 0xFFFFFFu);
+      target[x + 1] = 0xFF000000u | w[0] >> 24 | (w[1] & 0xFFFFu) << 8;
+      target[x + 2] = 0xFF000000u | w[1] >> 16 | (w[2] & 0xFFu) << 16;
+      target[x + 3] = 0xFF000000u | w[2] >> 8;
+    }
   }
 }
 

@@ -75,20 +75,21 @@ class ScopeRenderer {
   // One frame of style kind (clamped to 0..15): the technical styles redraw from scratch, the
   // others go through DrawStyleFrame.
   void DrawFrame(int kind, const Samples& data);
-  // Styles 2..15: zoom (9..14), pen, both channels' traces, filter and fade on the pixel buffer.
+  // Styles 2..15: zoom (9..14), pen, both channels' traces, filter and fade on the pixel
+  // buffer, which holds the picture between frames, then the picture copied from it.
   void DrawStyleFrame(int kind, const Samples& data);
   // Styles 0 and 1: grid and trace on black.
   void DrawTechnical(int kind, const Samples& data);
 
-  // The steps of DrawStyleFrame, each on its own.
+  // The steps of DrawStyleFrame, each on its own. The zoom and the traces of styles 2..15 draw
+  // into the pixel buffer; BufferToImage shows it.
   void Zoom();
   void DrawTrace(int kind, int channel, const Samples& data);
-  void ImageToBuffer();
   void Filter(int kind);
   void Fade(int kind);
   void BufferToImage();
 
-  // Black picture (the buffer follows at the next frame); the pen stays where it is.
+  // Black picture and buffer; the pen stays where it is.
   void Clear();
 
   const QImage& Image() const { return image_; }
@@ -108,6 +109,9 @@ class ScopeRenderer {
   void LineTo(QPoint to);
   void Line(QPoint from, QPoint to);
   void Plot(int x, int y);
+  void Put(int x, int y);
+  template <bool kToBuffer>
+  void ThinLine(QPoint from, QPoint to);
   void Circle(int radius);
   void StepColourPhase(int& phase, bool& falling) const;
   void AgeTint(int channel);
@@ -127,13 +131,14 @@ class ScopeRenderer {
   ScopeRendererState state_;
   QImage image_;
   std::vector<std::uint8_t> buffer_;
-  std::vector<std::uint32_t> zoomScratch_;
+  std::vector<std::uint8_t> zoomScratch_;
   std::array<double, kColumns> cos_{};
   std::array<double, kColumns> sin_{};
   QPoint pen_{kWidth / 2, kHeight / 2};
   std::uint32_t colour_ = 0;  // 0x00BBGGRR
   std::uint32_t pixel_ = 0xFF000000;  // colour_ as a picture pixel
   int width_ = 1;
+  bool toBuffer_ = false;  // the pen draws into the pixel buffer (styles 2..15)
 };
 
 // Title for the window: "Осциллограф " + family + variant of the style.

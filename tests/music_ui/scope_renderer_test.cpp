@@ -235,8 +235,10 @@ TEST(ScopeStyles, TheSilentLinearStylesDrawNothingNew) {
     for (auto random : {Lowest(), Highest()}) {
       ScopeRenderer r(random);
       for (int c = 0; c < 2; ++c) r.DrawTrace(kind, c, Filled(128));
+      r.BufferToImage();
       EXPECT_EQ(LitPixels(r), 0) << kind;
       for (int c = 0; c < 2; ++c) r.DrawTrace(kind, c, Filled(129));
+      r.BufferToImage();
       EXPECT_EQ(LitPixels(r), 0) << kind;
     }
   }
@@ -247,6 +249,7 @@ TEST(ScopeStyles, HeartsOnSilenceDrawOnlyPointsOfTheOutline) {
   const int phaseBefore = r.State().Carried.FigurePhase;
   EXPECT_EQ(phaseBefore, 0);
   for (int c = 0; c < 2; ++c) r.DrawTrace(13, c, Filled(128));
+  r.BufferToImage();
   // The first channel turns the shift from falling to rising (still 0); the second steps it to 2.
   const int phase = r.State().Carried.FigurePhase;
   EXPECT_EQ(phase, 2);
@@ -276,6 +279,8 @@ TEST(ScopeStyles, HeartsOnSilenceDrawOnlyPointsOfTheOutline) {
   data[4 * 100] = 255;
   quiet.DrawTrace(13, 0, Filled(128));
   loud.DrawTrace(13, 0, data);
+  quiet.BufferToImage();
+  loud.BufferToImage();
   EXPECT_GT(LitPixels(loud), LitPixels(quiet));
 }
 
@@ -284,6 +289,7 @@ TEST(ScopeStyles, TheFirstFrameOfStyleFourStartsAtTheCentre) {
   ScopeRenderer r([](int n) { return n == 256 ? 200 : 0; });
   EXPECT_EQ(r.PenPosition(), QPoint(320, 160));
   r.DrawTrace(4, 0, Filled(200));
+  r.BufferToImage();
   // The first line runs from the centre to (0, 44); its middle is lit.
   EXPECT_NE(Pixel(r, 160, 102), 0u);
   // The next drawing starts where this one ended: the minima's last point.
@@ -291,6 +297,7 @@ TEST(ScopeStyles, TheFirstFrameOfStyleFourStartsAtTheCentre) {
   ScopeRenderer quiet([](int n) { return n == 256 ? 200 : 0; });
   quiet.MoveTo({639, 44});
   quiet.DrawTrace(4, 0, Filled(200));
+  quiet.BufferToImage();
   EXPECT_EQ(Pixel(quiet, 160, 102), 0u);
 }
 
@@ -344,15 +351,20 @@ TEST(ScopeCaption, FamilyAndVariantPerStyle) {
 
 TEST(ScopeBuffer, RowsRunBottomFirstInBlueGreenRed) {
   ScopeRenderer r(Lowest());
-  r.Image().setPixel(5, 0, qRgb(10, 20, 30));
-  r.ImageToBuffer();
-  const std::uint8_t* p = r.Buffer() + 319 * 1920 + 5 * 3;
-  EXPECT_EQ(p[0], 30);
-  EXPECT_EQ(p[1], 20);
-  EXPECT_EQ(p[2], 10);
+  // Style 6's flame colour (red 255, green 247, blue 0) traced at picture row 44 of column 0.
+  ScopeRenderer::Samples data = Filled(128);
+  data[0] = data[1] = 200;
+  r.DrawTrace(6, 0, data);
+  const std::uint8_t* p = r.Buffer() + (319 - 44) * 1920;
+  EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(p[1], 0xF7);
+  EXPECT_EQ(p[2], 0xFF);
   r.Buffer()[7] = 99;  // pixel 2 of the bottom row, green
+  r.Buffer()[1920 * 319 + 3 * 639] = 55;  // the top row's last pixel, blue
   r.BufferToImage();
   EXPECT_EQ(r.Image().pixel(2, 319), qRgb(0, 99, 0));
+  EXPECT_EQ(r.Image().pixel(639, 0), qRgb(0, 0, 55));
+  EXPECT_EQ(r.Image().pixel(0, 44), qRgb(255, 0xF7, 0));
 }
 
 }  // namespace
