@@ -195,6 +195,14 @@ ScopeRenderer::ScopeRenderer(ScopeRandom random, const ScopeCarriedState& carrie
     cos_[static_cast<size_t>(i)] = std::cos(a);
     sin_[static_cast<size_t>(i)] = std::sin(a);
   }
+  for (int j = -2; j < kColumns + 2; ++j) {
+    const double t = j / kFigureColumnsPerRadian;
+    const double s = std::sin(t);
+    const auto n = static_cast<size_t>(j + 2);
+    heartX_[n] = 6 * s * s * s;
+    heartY_[n] = 4.65 * std::cos(t) + 2 * std::cos(2 * t) - 1;
+    lissajousX_[n] = 11 * std::sin(2 * t);
+  }
   image_.fill(ToPixel(kBlack));
 }
 
@@ -590,28 +598,24 @@ void ScopeRenderer::StepFigurePhase() {
 void ScopeRenderer::DrawHearts(int c, const Samples& data) {
   StepFigurePhase();
   const int shift = c == 0 ? -state_.Carried.FigurePhase : state_.Carried.FigurePhase;
-  auto point = [shift](double t, int scale) {
-    const double s = std::sin(t);
-    const double hx = 6 * s * s * s;
-    const double hy = 4.65 * std::cos(t) + 2 * std::cos(2 * t) - 1;
-    return QPoint{kCX + shift + Round(scale * hx), kCY + Round(scale * hy)};
+  // Column j of the curve (j = -2..641) is kept at index j + 2.
+  auto point = [this, shift](int j, int scale) {
+    const auto k = static_cast<size_t>(j + 2);
+    return QPoint{kCX + shift + Round(scale * heartX_[k]), kCY + Round(scale * heartY_[k])};
   };
   colour_ = kFlame;
   pixel_ = ToPixel(kFlame);
   for (int i = 0; i < kColumns; ++i) {
     const int high = Max(data, c, i), low = Min(data, c, i);
-    const double t = i / kFigureColumnsPerRadian;
     if (InUpperQuarter(high) && InUpperQuarter(low)) {
-      pen_ = point(t, 24);
-      LineTo(point(t, high / 32 + 20));
-      LineTo(point(t, low / 32 + 20));
+      pen_ = point(i, 24);
+      LineTo(point(i, high / 32 + 20));
+      LineTo(point(i, low / 32 + 20));
     } else {
-      const double t1 = (i - 2) / kFigureColumnsPerRadian;
-      const double t2 = (i + 2) / kFigureColumnsPerRadian;
       for (const int scale : {high / 32 + 20, low / 32 + 20}) {
-        pen_ = point(t1, 24);
-        LineTo(point(t, scale));
-        LineTo(point(t2, 24));
+        pen_ = point(i - 2, 24);
+        LineTo(point(i, scale));
+        LineTo(point(i + 2, 24));
       }
     }
   }
@@ -644,27 +648,29 @@ void ScopeRenderer::DrawLissajous(int c, const Samples& data) {
   const bool sine = state_.LissajousSine;
   const int mirror = c == 0 ? 1 : state_.LissajousMirror;
   const int ySign = c == 0 ? 1 : -1;
-  auto point = [&](double t, int scale) {
-    const double lx = 11 * std::sin(2 * t);
-    const double ly = 5.5 * (sine ? std::sin(k * t) : std::cos(k * t));
-    return QPoint{kCX + mirror * Round(scale * lx), kCY + ySign * Round(scale * ly)};
+  // The vertical part changes with the ratio: once per channel for every column it may use.
+  std::array<double, kColumns + 4> ly{};
+  for (int j = -2; j < kColumns + 2; ++j) {
+    const double t = j / kFigureColumnsPerRadian;
+    ly[static_cast<size_t>(j + 2)] = 5.5 * (sine ? std::sin(k * t) : std::cos(k * t));
+  }
+  auto point = [&](int j, int scale) {
+    const auto n = static_cast<size_t>(j + 2);
+    return QPoint{kCX + mirror * Round(scale * lissajousX_[n]), kCY + ySign * Round(scale * ly[n])};
   };
   colour_ = kFlame;
   pixel_ = ToPixel(kFlame);
   for (int i = 0; i < kColumns; ++i) {
     const int high = Max(data, c, i), low = Min(data, c, i);
-    const double t = i / kFigureColumnsPerRadian;
     if (InUpperQuarter(high) && InUpperQuarter(low)) {
-      pen_ = point(t, 24);
-      LineTo(point(t, high / 32 + 20));
-      LineTo(point(t, low / 32 + 20));
+      pen_ = point(i, 24);
+      LineTo(point(i, high / 32 + 20));
+      LineTo(point(i, low / 32 + 20));
     } else if (high != 126 && high != 127 && low != 126 && low != 127) {
-      const double t1 = (i - 2) / kFigureColumnsPerRadian;
-      const double t2 = (i + 2) / kFigureColumnsPerRadian;
       for (const int scale : {high / 32 + 20, low / 32 + 20}) {
-        pen_ = point(t1, 24);
-        LineTo(point(t, scale));
-        LineTo(point(t2, 24));
+        pen_ = point(i - 2, 24);
+        LineTo(point(i, scale));
+        LineTo(point(i + 2, 24));
       }
     }
   }

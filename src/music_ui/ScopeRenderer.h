@@ -134,6 +134,10 @@ class ScopeRenderer {
   std::vector<std::uint8_t> zoomScratch_;
   std::array<double, kColumns> cos_{};
   std::array<double, kColumns> sin_{};
+  // The figures' fixed curves at columns -2..641 (index + 2): heart x and y, Lissajous x.
+  std::array<double, kColumns + 4> heartX_{};
+  std::array<double, kColumns + 4> heartY_{};
+  std::array<double, kColumns + 4> lissajousX_{};
   QPoint pen_{kWidth / 2, kHeight / 2};
   std::uint32_t colour_ = 0;  // 0x00BBGGRR
   std::uint32_t pixel_ = 0xFF000000;  // colour_ as a picture pixel

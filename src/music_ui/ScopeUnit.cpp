@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,6 +36,10 @@ constexpr int kPictureWidth = plitkon::ScopeRenderer::kWidth;
 constexpr int kPictureHeight = plitkon::ScopeRenderer::kHeight;
 constexpr QRgb kSilver = 0xC0C0C0;
 const char kStyleProperty[] = "scopeStyle";
+
+// The frames drawn in each second, written only when asked for
+// (QT_LOGGING_RULES="plitkon.scope.debug=true"): how the frame rate is measured from outside.
+Q_LOGGING_CATEGORY(lcScope, "plitkon.scope", QtInfoMsg)
 
 QPointer<TScopeForm> g_scopeForm;
 
@@ -282,6 +287,15 @@ void TScopeForm::DrawFrame(const plitkon::ScopeRenderer::Samples& data) {
   OverlayStep();
   Panel1_->update();
   ++ScopeFrames;
+  if (lcScope().isDebugEnabled()) {
+    ++rateFrames_;
+    const int second = QTime::currentTime().second();
+    if (second != rateSecond_) {
+      qCDebug(lcScope) << "frames in a second:" << rateFrames_;
+      rateSecond_ = second;
+      rateFrames_ = 0;
+    }
+  }
 }
 
 void TScopeForm::TitleStep() {

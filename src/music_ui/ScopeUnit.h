@@ -119,6 +119,8 @@ class TScopeForm : public QWidget {
   QPoint MMF_;            // the cursor at the last press or move over the picture
   QPoint normalPos_;      // the window's place before full screen
   bool silenceDrawn_ = false;
+  int rateFrames_ = 0;   // frames since rateSecond_ began, for the debug log
+  int rateSecond_ = -1;
 };
 
 // The window, or null when there is none.
