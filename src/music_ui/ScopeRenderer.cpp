@@ -74,33 +74,55 @@ void Smoke(std::uint8_t* t, std::uint8_t sb, std::uint8_t sg, std::uint8_t sr) {
   t[2] = Avg(t[2], sr);
 }
 
+// target's channel ch of pixels first..last := avg with the source row's same channel of the
+// pixel `shift` columns on.
+void AverageChannel(std::uint8_t* target, const std::uint8_t* source, int ch, int shift,
+                    int first, int last) {
+  std::uint8_t* t = target + ch;
+  const std::uint8_t* s = source + ch + 3 * shift;
+  for (int x = first; x <= last; ++x) t[3 * x] = Avg(t[3 * x], s[3 * x]);
+}
+
+// One target row of the glow: blue, green and red of pixel t average with the source row's
+// pixels t + shiftB, t + shiftG, t + shiftR, for every t whose source lies in columns 1..638.
+// Pixels 2..637 have all three; they go as whole three-byte groups, which the compiler
+// vectorises; the two pixels at either end go channel by channel.
+template <int kShiftB, int kShiftG, int kShiftR>
+void GlowRow(std::uint8_t* target, const std::uint8_t* source) {
+  for (int t = 2; t <= 637; ++t) {
+    std::uint8_t* p = target + 3 * t;
+    p[0] = Avg(p[0], source[3 * (t + kShiftB)]);
+    p[1] = Avg(p[1], source[3 * (t + kShiftG) + 1]);
+    p[2] = Avg(p[2], source[3 * (t + kShiftR) + 2]);
+  }
+  const int shifts[3] = {kShiftB, kShiftG, kShiftR};
+  for (int ch = 0; ch < 3; ++ch)
+    for (const int t : {0, 1, 638, 639}) {
+      const int x = t + shifts[ch];
+      if (x >= 1 && x <= 638) AverageChannel(target, source, ch, shifts[ch], t, t);
+    }
+}
+
+// Within one source row every target byte is written exactly once, so a row's pass is a map
+// over each target row (source x feeding target x + d is target t fed by source t - d); only
+// the rows depend on each other, as in the pixel-by-pixel order.
 void Glow(std::uint8_t* buffer) {
   for (const auto& [from, to] : {std::pair{79, 159}, std::pair{239, 317}}) {
     for (int y = from; y <= to; ++y) {
-      for (int x = 1; x <= 638; ++x) {
-        const std::uint8_t* s = At(buffer, x, y);
-        const std::uint8_t b = s[0], g = s[1], r = s[2];
-        At(buffer, x + 1, y + 2)[0] = Avg(At(buffer, x + 1, y + 2)[0], b);
-        At(buffer, x, y + 1)[0] = Avg(At(buffer, x, y + 1)[0], b);
-        At(buffer, x - 1, y + 2)[1] = Avg(At(buffer, x - 1, y + 2)[1], g);
-        At(buffer, x + 1, y + 1)[1] = Avg(At(buffer, x + 1, y + 1)[1], g);
-        At(buffer, x, y + 2)[2] = Avg(At(buffer, x, y + 2)[2], r);
-        At(buffer, x - 1, y + 1)[2] = Avg(At(buffer, x - 1, y + 1)[2], r);
-      }
+      const std::uint8_t* s = At(buffer, 0, y);
+      // Blue of (x, y+1), green of (x+1, y+1), red of (x-1, y+1); blue of (x+1, y+2), green of
+      // (x-1, y+2), red of (x, y+2).
+      GlowRow<0, -1, 1>(At(buffer, 0, y + 1), s);
+      GlowRow<-1, 1, 0>(At(buffer, 0, y + 2), s);
     }
   }
   for (const auto& [from, to] : {std::pair{81, 2}, std::pair{241, 160}}) {
     for (int y = from; y >= to; --y) {
-      for (int x = 638; x >= 1; --x) {
-        const std::uint8_t* s = At(buffer, x, y);
-        const std::uint8_t b = s[0], g = s[1], r = s[2];
-        At(buffer, x - 1, y - 2)[0] = Avg(At(buffer, x - 1, y - 2)[0], b);
-        At(buffer, x, y - 1)[0] = Avg(At(buffer, x, y - 1)[0], b);
-        At(buffer, x + 1, y - 2)[1] = Avg(At(buffer, x + 1, y - 2)[1], g);
-        At(buffer, x - 1, y - 1)[1] = Avg(At(buffer, x - 1, y - 1)[1], g);
-        At(buffer, x, y - 2)[2] = Avg(At(buffer, x, y - 2)[2], r);
-        At(buffer, x + 1, y - 1)[2] = Avg(At(buffer, x + 1, y - 1)[2], r);
-      }
+      const std::uint8_t* s = At(buffer, 0, y);
+      // Blue of (x, y-1), green of (x-1, y-1), red of (x+1, y-1); blue of (x-1, y-2), green of
+      // (x+1, y-2), red of (x, y-2).
+      GlowRow<0, 1, -1>(At(buffer, 0, y - 1), s);
+      GlowRow<1, -1, 0>(At(buffer, 0, y - 2), s);
     }
   }
 }
@@ -127,17 +149,18 @@ void BandFlames(std::uint8_t* buffer) {
   }
 }
 
-// Every source row feeds the row above it, so the rows go strictly in order; within a row the
-// sources are read from the row below and only the row above is written.
+// Every source row feeds the row above it, so the rows go strictly in order. Within a row the
+// sources are read from the row below and only the row above is written; target t takes first
+// from source t - 1 (the earlier column) and then from source t + 1, so the row's work is two
+// maps over the targets, all left-hand sources and then all right-hand ones.
 void RisingFlames(std::uint8_t* buffer, int firstColumn, int lastColumn) {
   for (int y = 0; y <= 318; ++y) {
     const std::uint8_t* source = At(buffer, 0, y);
     std::uint8_t* target = At(buffer, 0, y + 1);
-    for (int x = firstColumn; x <= lastColumn; ++x) {
-      const std::uint8_t g = source[3 * x + 1], r = source[3 * x + 2];
-      Burn(target + 3 * (x - 1), g, r);
-      Burn(target + 3 * (x + 1), g, r);
-    }
+    for (int t = firstColumn + 1; t <= lastColumn + 1; ++t)
+      Burn(target + 3 * t, source[3 * t - 2], source[3 * t - 1]);
+    for (int t = firstColumn - 1; t <= lastColumn - 1; ++t)
+      Burn(target + 3 * t, source[3 * t + 4], source[3 * t + 5]);
   }
 }
 
@@ -145,11 +168,10 @@ void RisingSmoke(std::uint8_t* buffer) {
   for (int y = 0; y <= 318; ++y) {
     const std::uint8_t* source = At(buffer, 0, y);
     std::uint8_t* target = At(buffer, 0, y + 1);
-    for (int x = 100; x <= 539; ++x) {
-      const std::uint8_t b = source[3 * x], g = source[3 * x + 1], r = source[3 * x + 2];
-      Smoke(target + 3 * (x - 1), b, g, r);
-      Smoke(target + 3 * (x + 1), b, g, r);
-    }
+    for (int t = 101; t <= 540; ++t)
+      Smoke(target + 3 * t, source[3 * t - 3], source[3 * t - 2], source[3 * t - 1]);
+    for (int t = 99; t <= 538; ++t)
+      Smoke(target + 3 * t, source[3 * t + 3], source[3 * t + 4], source[3 * t + 5]);
   }
 }
 
