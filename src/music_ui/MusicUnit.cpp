@@ -39,6 +39,8 @@
 #include "music_ui/ListAppearance.h"
 #include "music_ui/MusicListBox.h"
 #include "music_ui/MusicStatusBar.h"
+#include "music_ui/ScopeUnit.h"
+#include "music_ui/ServerUnit.h"
 #include "music_ui/PlaylistKeys.h"
 #include "music_ui/ToolImages.h"
 #include "music/ListEdits.h"
@@ -177,7 +179,7 @@ TMusicForm::TMusicForm(QWidget* owner, const QRect& gameWindow)
   TimerFrame_->setInterval(50);
   connect(TimerFrame_, &QTimer::timeout, this, [this] {
     plitkon::MusicEngine* engine = plitkon::Engine();
-    if (!engine || Startup().TrayStart || isMinimized() || !isVisible())
+    if (!engine || Startup().TrayStart || isMinimized() || !isVisible() || ScreenSaverExists())
       return;
     if (engine->Picture().ScopeFreshList.exchange(false))
       UpdateLevels();
@@ -304,10 +306,15 @@ void TMusicForm::BuildToolBars() {
       frame->Mixer().MixerSetMute(down);
   });
 
-  // The oscilloscope and the screen saver are not offered until they exist; the favourites
-  // button stands for a choice of commands nobody has made yet.
-  for (const char* later : {"TBScope", "TBServer", "TBFavorites"})
-    Item(QString::fromLatin1(later))->setEnabled(false);
+  // The favourites button stands for a choice of commands nobody has made yet.
+  Item(S("TBFavorites"))->setEnabled(false);
+  connect(Item(S("TBScope")), &QAction::triggered, this, [] { OpenScope(); });
+  connect(Item(S("TBServer")), &QAction::triggered, this, [] { RunScreenSaver(false); });
+  if (QWidget* button = ToolBar1_->widgetForAction(Item(S("TBScope")))) {
+    // The right button runs the screen saver with the oscilloscope in front.
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QWidget::customContextMenuRequested, this, [] { RunScreenSaver(true); });
+  }
   connect(Item(S("TBSave")), &QAction::triggered, this, &TMusicForm::SaveList);
   connect(Item(S("TBQueryID")), &QAction::triggered, this, &TMusicForm::QueryTitles);
   connect(Item(S("TBItemEdit")), &QAction::triggered, this, &TMusicForm::EditSelectedTitle);

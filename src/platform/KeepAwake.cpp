@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QVariantMap>
 #include <QLoggingCategory>
 #include <QVariantList>
 
@@ -27,6 +29,11 @@ const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kPaths[] = {QStringLiteral("/org/freedesktop/ScreenSaver"),
                           QStringLiteral("/ScreenSaver")};
 const QString kApplication = QStringLiteral("Plitkon");
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalInhibit = QStringLiteral("org.freedesktop.portal.Inhibit");
+const QString kPortalRequest = QStringLiteral("org.freedesktop.portal.Request");
+constexpr uint kInhibitIdle = 8;
 constexpr int kCallTimeoutMs = 500;
 
 // The errors with which a bus service says that nothing of the kind lives at a path: worth
@@ -79,8 +86,31 @@ ScreenSaverInhibit::ScreenSaverInhibit(QDBusConnection bus, QByteArray x11Displa
 
 ScreenSaverInhibit::~ScreenSaverInhibit() { Release(); }
 
+bool ScreenSaverInhibit::InhibitThroughPortal(const QString& reason) {
+  if (!bus_.isConnected()) return false;
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInhibit,
+                                     QStringLiteral("Inhibit"));
+  // No parent window: the request stands for the whole program.
+  call.setArguments({QString(), kInhibitIdle,
+                     QVariantMap{{QStringLiteral("reason"), reason}}});
+  call.setAutoStartService(false);
+  const QDBusMessage reply = bus_.call(call, QDBus::Block, kCallTimeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("o")) {
+    qCDebug(lcKeepAwake) << "the portal did not take the inhibit:" << reply.errorName()
+                         << reply.errorMessage();
+    return false;
+  }
+  path_ = qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
+  return !path_.isEmpty();
+}
+
 bool ScreenSaverInhibit::Inhibit(const QString& reason) {
   if (Held()) return true;
+  if (InhibitThroughPortal(reason)) {
+    means_ = Means::kPortal;
+    return true;
+  }
   QString path;
   const QDBusMessage reply =
       CallScreenSaver(bus_, QStringLiteral("Inhibit"), {kApplication, reason}, &path);
@@ -102,7 +132,14 @@ bool ScreenSaverInhibit::Inhibit(const QString& reason) {
 }
 
 void ScreenSaverInhibit::Release() {
-  if (means_ == Means::kBus) {
+  if (means_ == Means::kPortal && QCoreApplication::instance()) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, path_, kPortalRequest,
+                                                       QStringLiteral("Close"));
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+      qCDebug(lcKeepAwake) << "closing the portal's inhibit failed:" << reply.errorName()
+                           << reply.errorMessage();
+  } else if (means_ == Means::kBus) {
     // Without an application object the bus can no longer be used; the service forgets our
     // cookie anyway when our connection closes.
     if (QCoreApplication::instance()) {

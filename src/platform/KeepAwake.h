@@ -1,12 +1,14 @@
 #pragma once
 // Keeping the display on: the one place the program talks to the desktop's screen-saver
-// service (org.freedesktop.ScreenSaver on the session bus).
+// services (the desktop portal's Inhibit and org.freedesktop.ScreenSaver on the session bus).
 //
 // - SimulateUserActivity tells the desktop once that the display is in use, as a key press
 //   would; the player does so every half minute while the oscilloscope animates.
 // - ScreenSaverInhibit keeps the system's screen saver (and display power-off) away while the
-//   program's own screen saver runs, and lets it back when released or destroyed. Without the
-//   bus service it falls back on the X server's MIT-SCREEN-SAVER extension.
+//   program's own screen saver runs, and lets it back when released or destroyed. It asks the
+//   desktop portal first (org.freedesktop.portal.Inhibit, the idle flag), which every desktop
+//   with portals honours; then the ScreenSaver service; then the X server's MIT-SCREEN-SAVER
+//   extension. Only services already running are asked: none is started for this.
 //
 // Threading: the user-interface thread makes every call. Each bus call waits for its answer
 // for at most half a second, so a desktop service that hangs stalls the window that briefly
@@ -30,7 +32,7 @@ bool SimulateUserActivity(const QDBusConnection& bus = QDBusConnection::sessionB
 
 class ScreenSaverInhibit {
  public:
-  enum class Means { kNone, kBus, kX11 };
+  enum class Means { kNone, kPortal, kBus, kX11 };
 
   // `bus` carries the Inhibit and UnInhibit calls (both must travel on one connection, the
   // service ties the cookie to it). `x11Display` names the X server for the fallback; empty
@@ -42,7 +44,7 @@ class ScreenSaverInhibit {
   ScreenSaverInhibit& operator=(const ScreenSaverInhibit&) = delete;
 
   // Asks the desktop to keep its screen saver off, giving `reason` as the text it may show.
-  // True when the bus service or the X server took the request; while one is held, a further
+  // True when the portal, the bus service or the X server took the request; while one is held, a further
   // call changes nothing and answers true. False when neither can be had.
   bool Inhibit(const QString& reason);
   // Lets the screen saver back; nothing when none is held.
@@ -52,12 +54,13 @@ class ScreenSaverInhibit {
   Means HeldThrough() const { return means_; }
 
  private:
+  bool InhibitThroughPortal(const QString& reason);
   bool SuspendX11();
 
   QDBusConnection bus_;
   QByteArray x11Display_;
   Means means_ = Means::kNone;
-  QString path_;      // the object path that took the Inhibit call
+  QString path_;      // the object path that took the Inhibit call; the portal's request handle
   quint32 cookie_ = 0;  // the service's name for our request
   _XDisplay* display_ = nullptr;  // open while the X server holds the suspension for us
 };

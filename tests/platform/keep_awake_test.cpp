@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
+#include <QDBusObjectPath>
+#include <QVariantMap>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
@@ -92,6 +94,90 @@ class ServiceHost {
   bool serving_ = false;
 };
 
+// The desktop portal's Inhibit and the request object that its answer names.
+class FakePortalRequest : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
+
+ public:
+  explicit FakePortalRequest(QStringList* calls, QMutex* mutex) : calls_(calls), mutex_(mutex) {}
+
+ public slots:
+  void Close() {
+    QMutexLocker lock(mutex_);
+    *calls_ << QStringLiteral("Close");
+  }
+
+ private:
+  QStringList* calls_;
+  QMutex* mutex_;
+};
+
+class FakePortal : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Inhibit")
+
+ public:
+  static inline const QString kHandle =
+      QStringLiteral("/org/freedesktop/portal/desktop/request/1_1/t1");
+  FakePortal() : request_(&calls_, &mutex_) {}
+  QStringList Calls() const {
+    QMutexLocker lock(&mutex_);
+    return calls_;
+  }
+  FakePortalRequest* Request() { return &request_; }
+
+ public slots:
+  QDBusObjectPath Inhibit(const QString& window, uint flags, const QVariantMap& options) {
+    QMutexLocker lock(&mutex_);
+    calls_ << QStringLiteral("Inhibit '%1' %2 '%3'")
+                  .arg(window)
+                  .arg(flags)
+                  .arg(options.value(QStringLiteral("reason")).toString());
+    return QDBusObjectPath(kHandle);
+  }
+
+ private:
+  mutable QMutex mutex_;
+  QStringList calls_;
+  FakePortalRequest request_;
+};
+
+class PortalHost {
+ public:
+  PortalHost() {
+    fake_.moveToThread(&thread_);
+    fake_.Request()->moveToThread(&thread_);
+    thread_.start();
+    bus_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnection);
+    serving_ = bus_.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &fake_,
+                                   QDBusConnection::ExportAllSlots) &&
+               bus_.registerObject(FakePortal::kHandle, fake_.Request(),
+                                   QDBusConnection::ExportAllSlots) &&
+               bus_.registerService(kName);
+  }
+  ~PortalHost() {
+    bus_.unregisterService(kName);
+    bus_.unregisterObject(FakePortal::kHandle);
+    bus_.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    QDBusConnection::disconnectFromBus(kConnection);
+    thread_.quit();
+    thread_.wait();
+  }
+  PortalHost(const PortalHost&) = delete;
+  PortalHost& operator=(const PortalHost&) = delete;
+  bool Serving() const { return serving_; }
+  QStringList Calls() const { return fake_.Calls(); }
+
+ private:
+  static inline const QString kConnection = QStringLiteral("fake-portal");
+  static inline const QString kName = QStringLiteral("org.freedesktop.portal.Desktop");
+  QThread thread_;
+  FakePortal fake_;
+  QDBusConnection bus_{QString()};
+  bool serving_ = false;
+};
+
 class KeepAwake : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -153,6 +239,22 @@ TEST_F(KeepAwake, EachInhibitIsTakenBackWithItsOwnCookieAtThePathThatTookIt) {
                                QStringLiteral("UnInhibit 42")};
     EXPECT_EQ(host.Calls(), expected);
   }
+}
+
+TEST_F(KeepAwake, ThePortalIsAskedFirstWithTheIdleFlagAndItsRequestClosedAfter) {
+  ServiceHost screenSaver(kFullPath, false);
+  PortalHost portal;
+  ASSERT_TRUE(screenSaver.Serving());
+  ASSERT_TRUE(portal.Serving());
+  {
+    ScreenSaverInhibit inhibit;
+    ASSERT_TRUE(inhibit.Inhibit(QStringLiteral("Хранитель экрана")));
+    EXPECT_EQ(inhibit.HeldThrough(), ScreenSaverInhibit::Means::kPortal);
+    EXPECT_EQ(portal.Calls(), QStringList{QStringLiteral("Inhibit '' 8 'Хранитель экрана'")});
+  }
+  EXPECT_EQ(portal.Calls(), (QStringList{QStringLiteral("Inhibit '' 8 'Хранитель экрана'"),
+                                         QStringLiteral("Close")}));
+  EXPECT_TRUE(screenSaver.Calls().isEmpty()) << "the portal answered: nothing else is asked";
 }
 
 TEST(ScreenSaverInhibitWithNothingToAsk, RefusesWithoutABusOrAnXServer) {

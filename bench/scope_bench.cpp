@@ -1,0 +1,74 @@
+// The oscilloscope's renderer: one frame of every style on a loud and on a silent sample
+// picture, and the filter and fade passes alone. The picture keeps its previous frames as it
+// does in the window, so the figures are those of a running animation.
+#include "music_ui/ScopeRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+using plitkon::ScopeRenderer;
+
+ScopeRenderer::Samples Picture(bool loud) {
+  ScopeRenderer::Samples data;
+  for (int i = 0; i < ScopeRenderer::kColumns; ++i) {
+    // Two tones of about full scale, as a loud track gives.
+    const double a = loud ? 120 * std::sin(i / 9.0) : 0;
+    const double b = loud ? 110 * std::sin(i / 13.0 + 1) : 0;
+    data[4 * i] = static_cast<std::uint8_t>(128 + std::abs(a));
+    data[4 * i + 1] = static_cast<std::uint8_t>(128 - std::abs(a));
+    data[4 * i + 2] = static_cast<std::uint8_t>(128 + std::abs(b));
+    data[4 * i + 3] = static_cast<std::uint8_t>(128 - std::abs(b));
+  }
+  return data;
+}
+
+void Frame(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const bool loud = state.range(1) != 0;
+  ScopeRenderer renderer(plitkon::DefaultScopeRandom());
+  const ScopeRenderer::Samples data = Picture(loud);
+  for (int warm = 0; warm < 30; ++warm) renderer.DrawFrame(kind, data);
+  for (auto _ : state) {
+    renderer.DrawFrame(kind, data);
+    benchmark::DoNotOptimize(renderer.Image().constBits());
+  }
+  state.SetLabel(loud ? "loud" : "silent");
+}
+BENCHMARK(Frame)->ArgsProduct({benchmark::CreateDenseRange(0, 15, 1), {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
+void FilterOnly(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  ScopeRenderer renderer(plitkon::DefaultScopeRandom());
+  for (int warm = 0; warm < 30; ++warm) renderer.DrawFrame(kind, Picture(true));
+  for (auto _ : state) {
+    renderer.Filter(kind);
+    benchmark::DoNotOptimize(renderer.Buffer());
+  }
+}
+BENCHMARK(FilterOnly)->DenseRange(2, 15, 1)->Unit(benchmark::kMicrosecond);
+
+void FadeOnly(benchmark::State& state) {
+  ScopeRenderer renderer(plitkon::DefaultScopeRandom());
+  for (auto _ : state) {
+    renderer.Fade(static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(renderer.Buffer());
+  }
+}
+BENCHMARK(FadeOnly)->Arg(2)->Arg(6)->Unit(benchmark::kMicrosecond);
+
+void BufferToImage(benchmark::State& state) {
+  ScopeRenderer renderer(plitkon::DefaultScopeRandom());
+  for (auto _ : state) {
+    renderer.BufferToImage();
+    benchmark::DoNotOptimize(renderer.Image().constBits());
+  }
+}
+BENCHMARK(BufferToImage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,889 @@
+#include "music_ui/ScopeRenderer.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <utility>
+
+namespace plitkon {
+
+namespace {
+
+constexpr int kCX = 320;
+constexpr int kCY = 160;
+// 640 columns run slightly more than once round the circle.
+constexpr double kColumnsPerRadian = 101.54085540771484;
+// The figured styles use the rounder figure.
+constexpr double kFigureColumnsPerRadian = 101.54;
+constexpr double kDegree = 0.017453292;
+
+constexpr std::uint32_t kLinearColours[4] = {0x00FFFF, 0xFFFF00, 0xFF00FF, 0xFFFFFF};
+constexpr std::uint32_t kTints[6] = {0x000063, 0x006363, 0x006300,
+                                     0x636300, 0x630000, 0x630063};
+constexpr std::uint32_t kFlame = 0x00F7FF;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kGreen = 0x008000;
+constexpr std::uint32_t kLime = 0x00FF00;
+
+// 0x00BBGGRR as a 32-bit picture pixel.
+constexpr std::uint32_t ToPixel(std::uint32_t bgr) {
+  return 0xFF000000u | (bgr & 0xFFu) << 16 | (bgr & 0xFF00u) | (bgr >> 16 & 0xFFu);
+}
+
+constexpr std::uint32_t Bgr(int r, int g, int b) {
+  return static_cast<std::uint32_t>(r) | static_cast<std::uint32_t>(g) << 8 |
+         static_cast<std::uint32_t>(b) << 16;
+}
+
+// Round to nearest, halves to even (the default rounding mode).
+int Round(double v) { return static_cast<int>(std::lrint(v)); }
+
+bool Silent(int v) { return v / 2 == 64; }
+bool InUpperQuarter(int v) { return v >= 128 && v <= 191; }
+
+std::uint8_t Avg(std::uint8_t a, std::uint8_t b) {
+  return static_cast<std::uint8_t>((a + b) >> 1);
+}
+
+int Max(const ScopeRenderer::Samples& d, int c, int i) { return d[static_cast<size_t>(4 * i + 2 * c)]; }
+int Min(const ScopeRenderer::Samples& d, int c, int i) {
+  return d[static_cast<size_t>(4 * i + 2 * c + 1)];
+}
+
+// Buffer pixel (x, y), rows from the bottom.
+std::uint8_t* At(std::uint8_t* buffer, int x, int y) {
+  return buffer + y * ScopeRenderer::kRowBytes + x * 3;
+}
+
+// Green and red of target t from source green sg and red sr; a bright source sets full red.
+void Burn(std::uint8_t* t, std::uint8_t sg, std::uint8_t sr) {
+  t[1] = Avg(t[1], sg);
+  t[2] = sg >= 64 ? 255 : Avg(t[2], sr);
+}
+
+void Smoke(std::uint8_t* t, std::uint8_t sb, std::uint8_t sg, std::uint8_t sr) {
+  t[0] = Avg(t[0], sb);
+  t[1] = Avg(t[1], sg);
+  t[2] = Avg(t[2], sr);
+}
+
+// target's channel ch of pixels first..last := avg with the source row's same channel of the
+// pixel `shift` columns on.
+void AverageChannel(std::uint8_t* target, const std::uint8_t* source, int ch, int shift,
+                    int first, int last) {
+  std::uint8_t* t = target + ch;
+  const std::uint8_t* s = source + ch + 3 * shift;
+  for (int x = first; x <= last; ++x) t[3 * x] = Avg(t[3 * x], s[3 * x]);
+}
+
+// One target row of the glow: blue, green and red of pixel t average with the source row's
+// pixels t + shiftB, t + shiftG, t + shiftR, for every t whose source lies in columns 1..638.
+// Pixels 2..637 have all three; they go as whole three-byte groups, which the compiler
+// vectorises; the two pixels at either end go channel by channel.
+template <int kShiftB, int kShiftG, int kShiftR>
+void GlowRow(std::uint8_t* target, const std::uint8_t* source) {
+  for (int t = 2; t <= 637; ++t) {
+    std::uint8_t* p = target + 3 * t;
+    p[0] = Avg(p[0], source[3 * (t + kShiftB)]);
+    p[1] = Avg(p[1], source[3 * (t + kShiftG) + 1]);
+    p[2] = Avg(p[2], source[3 * (t + kShiftR) + 2]);
+  }
+  const int shifts[3] = {kShiftB, kShiftG, kShiftR};
+  for (int ch = 0; ch < 3; ++ch)
+    for (const int t : {0, 1, 638, 639}) {
+      const int x = t + shifts[ch];
+      if (x >= 1 && x <= 638) AverageChannel(target, source, ch, shifts[ch], t, t);
+    }
+}
+
+// Within one source row every target byte is written exactly once, so a row's pass is a map
+// over each target row (source x feeding target x + d is target t fed by source t - d); only
+// the rows depend on each other, as in the pixel-by-pixel order.
+void Glow(std::uint8_t* buffer) {
+  for (const auto& [from, to] : {std::pair{79, 159}, std::pair{239, 317}}) {
+    for (int y = from; y <= to; ++y) {
+      const std::uint8_t* s = At(buffer, 0, y);
+      // Blue of (x, y+1), green of (x+1, y+1), red of (x-1, y+1); blue of (x+1, y+2), green of
+      // (x-1, y+2), red of (x, y+2).
+      GlowRow<0, -1, 1>(At(buffer, 0, y + 1), s);
+      GlowRow<-1, 1, 0>(At(buffer, 0, y + 2), s);
+    }
+  }
+  for (const auto& [from, to] : {std::pair{81, 2}, std::pair{241, 160}}) {
+    for (int y = from; y >= to; --y) {
+      const std::uint8_t* s = At(buffer, 0, y);
+      // Blue of (x, y-1), green of (x-1, y-1), red of (x+1, y-1); blue of (x-1, y-2), green of
+      // (x+1, y-2), red of (x, y-2).
+      GlowRow<0, 1, -1>(At(buffer, 0, y - 1), s);
+      GlowRow<1, -1, 0>(At(buffer, 0, y - 2), s);
+    }
+  }
+}
+
+void BandFlames(std::uint8_t* buffer) {
+  for (const auto& [from, to] : {std::pair{79, 159}, std::pair{239, 317}}) {
+    for (int y = from; y <= to; ++y) {
+      for (int x = 1; x <= 638; ++x) {
+        const std::uint8_t* s = At(buffer, x, y);
+        const std::uint8_t g = s[1], r = s[2];
+        for (int dx = -1; dx <= 1; ++dx) Burn(At(buffer, x + dx, y + 1), g, r);
+      }
+    }
+  }
+  for (const auto& [from, to] : {std::pair{81, 2}, std::pair{241, 160}}) {
+    for (int y = from; y >= to; --y) {
+      for (int x = 638; x >= 1; --x) {
+        const std::uint8_t* s = At(buffer, x, y);
+        const std::uint8_t g = s[1], r = s[2];
+        Burn(At(buffer, x - 1, y - 1), g, r);
+        Burn(At(buffer, x + 1, y - 1), g, r);
+      }
+    }
+  }
+}
+
+// Every source row feeds the row above it, so the rows go strictly in order. Within a row the
+// sources are read from the row below and only the row above is written; target t takes first
+// from source t - 1 (the earlier column) and then from source t + 1, so the row's work is two
+// maps over the targets, all left-hand sources and then all right-hand ones.
+void RisingFlames(std::uint8_t* buffer, int firstColumn, int lastColumn) {
+  for (int y = 0; y <= 318; ++y) {
+    const std::uint8_t* source = At(buffer, 0, y);
+    std::uint8_t* target = At(buffer, 0, y + 1);
+    for (int t = firstColumn + 1; t <= lastColumn + 1; ++t)
+      Burn(target + 3 * t, source[3 * t - 2], source[3 * t - 1]);
+    for (int t = firstColumn - 1; t <= lastColumn - 1; ++t)
+      Burn(target + 3 * t, source[3 * t + 4], source[3 * t + 5]);
+  }
+}
+
+void RisingSmoke(std::uint8_t* buffer) {
+  for (int y = 0; y <= 318; ++y) {
+    const std::uint8_t* source = At(buffer, 0, y);
+    std::uint8_t* target = At(buffer, 0, y + 1);
+    for (int t = 101; t <= 540; ++t)
+      Smoke(target + 3 * t, source[3 * t - 3], source[3 * t - 2], source[3 * t - 1]);
+    for (int t = 99; t <= 538; ++t)
+      Smoke(target + 3 * t, source[3 * t + 3], source[3 * t + 4], source[3 * t + 5]);
+  }
+}
+
+// The cross from the centre: up and down along the columns 100..539, then out to both sides
+// along every row. spread(target, source) takes one source pixel into one target.
+template <typename Spread>
+void Cross(std::uint8_t* buffer, Spread spread) {
+  for (int x = 100; x <= 539; ++x) {
+    for (int y = 158; y <= 318; ++y) spread(At(buffer, x, y + 1), At(buffer, x, y));
+    for (int y = 160; y >= 1; --y) spread(At(buffer, x, y - 1), At(buffer, x, y));
+  }
+  for (int y = 0; y <= 319; ++y) {
+    for (int x = 320; x >= 100; --x) spread(At(buffer, x - 1, y), At(buffer, x, y));
+    for (int x = 318; x <= 539; ++x) spread(At(buffer, x + 1, y), At(buffer, x, y));
+  }
+}
+
+void SubtractSaturated(std::uint8_t* bytes, int count, int amount) {
+  const std::uint8_t a = static_cast<std::uint8_t>(std::clamp(amount, 0, 255));
+  for (int k = 0; k < count; ++k) bytes[k] = bytes[k] > a ? static_cast<std::uint8_t>(bytes[k] - a) : 0;
+}
+
+}  // namespace
+
+ScopeRandom DefaultScopeRandom() {
+  auto engine = std::make_shared<std::minstd_rand>(
+      static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  return [engine](int n) {
+    if (n <= 1) return 0;
+    return static_cast<int>((*engine)() % static_cast<std::uint32_t>(n));
+  };
+}
+
+ScopeRenderer::ScopeRenderer(ScopeRandom random, const ScopeCarriedState& carried)
+    : random_(std::move(random)),
+      image_(kWidth, kHeight, QImage::Format_RGB32),
+      buffer_(kBufferBytes, 0),
+      zoomScratch_(kBufferBytes) {
+  state_.Carried = carried;
+  state_.LissajousSine = Random(2) == 1;
+  for (int i = 0; i < kColumns; ++i) {
+    const double a = i / kColumnsPerRadian;
+    cos_[static_cast<size_t>(i)] = std::cos(a);
+    sin_[static_cast<size_t>(i)] = std::sin(a);
+  }
+  for (int j = -2; j < kColumns + 2; ++j) {
+    const double t = j / kFigureColumnsPerRadian;
+    const double s = std::sin(t);
+    const auto n = static_cast<size_t>(j + 2);
+    heartX_[n] = 6 * s * s * s;
+    heartY_[n] = 4.65 * std::cos(t) + 2 * std::cos(2 * t) - 1;
+    lissajousX_[n] = 11 * std::sin(2 * t);
+  }
+  image_.fill(ToPixel(kBlack));
+}
+
+void ScopeRenderer::Clear() {
+  image_.fill(ToPixel(kBlack));
+  std::fill(buffer_.begin(), buffer_.end(), std::uint8_t{0});
+}
+
+QPoint ScopeRenderer::RadialPoint(int channel, int column, int value) const {
+  const double r = value / 2 + 64 * channel;
+  return {kCX + Round(r * cos_[static_cast<size_t>(column)]),
+          kCY + Round(r * sin_[static_cast<size_t>(column)])};
+}
+
+// ---- drawing primitives ----
+
+void ScopeRenderer::Put(int x, int y) {
+  if (toBuffer_) {
+    std::uint8_t* p = buffer_.data() + (kHeight - 1 - y) * kRowBytes + 3 * x;
+    p[0] = static_cast<std::uint8_t>(pixel_);
+    p[1] = static_cast<std::uint8_t>(pixel_ >> 8);
+    p[2] = static_cast<std::uint8_t>(pixel_ >> 16);
+  } else {
+    reinterpret_cast<std::uint32_t*>(image_.scanLine(y))[x] = pixel_;
+  }
+}
+
+void ScopeRenderer::Plot(int x, int y) {
+  if (width_ <= 1) {
+    if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) Put(x, y);
+    return;
+  }
+  const int low = -(width_ - 1) / 2;
+  for (int dy = low; dy < low + width_; ++dy) {
+    const int py = y + dy;
+    if (py < 0 || py >= kHeight) continue;
+    for (int dx = low; dx < low + width_; ++dx) {
+      const int px = x + dx;
+      if (px >= 0 && px < kWidth) Put(px, py);
+    }
+  }
+}
+
+void ScopeRenderer::Line(QPoint from, QPoint to) {
+  // Bresenham, both ends included. Far-off ends (long star beams) are walked all the same;
+  // pixels outside the picture are skipped. The thin pen, which draws nearly everything,
+  // writes straight into the rows; a vertical stroke (every column of the linear traces) is
+  // one run down a column.
+  if (width_ <= 1) {
+    if (toBuffer_)
+      ThinLine<true>(from, to);
+    else
+      ThinLine<false>(from, to);
+    return;
+  }
+  int x = from.x(), y = from.y();
+  const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
+  const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
+  int error = dx + dy;
+  for (;;) {
+    Plot(x, y);
+    if (x == to.x() && y == to.y()) break;
+    const int e2 = 2 * error;
+    if (e2 >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+}
+
+template <bool kToBuffer>
+void ScopeRenderer::ThinLine(QPoint from, QPoint to) {
+  // Rows run downwards in the picture and upwards in the buffer.
+  std::uint8_t* const base =
+      kToBuffer ? buffer_.data() + (kHeight - 1) * kRowBytes : image_.bits();
+  const int stride = kToBuffer ? -kRowBytes : static_cast<int>(image_.bytesPerLine());
+  const std::uint32_t pixel = pixel_;
+  auto put = [&](int x, int y) {
+    if constexpr (kToBuffer) {
+      std::uint8_t* p = base + y * stride + 3 * x;
+      p[0] = static_cast<std::uint8_t>(pixel);
+      p[1] = static_cast<std::uint8_t>(pixel >> 8);
+      p[2] = static_cast<std::uint8_t>(pixel >> 16);
+    } else {
+      reinterpret_cast<std::uint32_t*>(base + y * stride)[x] = pixel;
+    }
+  };
+  if (from.x() == to.x()) {
+    const int x = from.x();
+    if (x < 0 || x >= kWidth) return;
+    const int top = std::max(0, std::min(from.y(), to.y()));
+    const int bottom = std::min(kHeight - 1, std::max(from.y(), to.y()));
+    for (int y = top; y <= bottom; ++y) put(x, y);
+    return;
+  }
+  int x = from.x(), y = from.y();
+  const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
+  const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
+  int error = dx + dy;
+  for (;;) {
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(kWidth) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(kHeight))
+      put(x, y);
+    if (x == to.x() && y == to.y()) break;
+    const int e2 = 2 * error;
+    if (e2 >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+}
+
+void ScopeRenderer::LineTo(QPoint to) {
+  Line(pen_, to);
+  pen_ = to;
+}
+
+void ScopeRenderer::Circle(int radius) {
+  int x = radius, y = 0, error = 1 - radius;
+  while (x >= y) {
+    for (const auto& [px, py] : {std::pair{x, y}, std::pair{y, x}, std::pair{-y, x},
+                                std::pair{-x, y}, std::pair{-x, -y}, std::pair{-y, -x},
+                                std::pair{y, -x}, std::pair{x, -y}})
+      Plot(kCX + px, kCY + py);
+    ++y;
+    if (error < 0) {
+      error += 2 * y + 1;
+    } else {
+      --x;
+      error += 2 * (y - x) + 1;
+    }
+  }
+}
+
+std::uint32_t ScopeRenderer::RandomLinearColour() { return kLinearColours[Random(4)]; }
+
+// ---- frames ----
+
+void ScopeRenderer::DrawFrame(int kind, const Samples& data) {
+  kind = std::clamp(kind, 0, kStyles - 1);
+  if (kind <= 1)
+    DrawTechnical(kind, data);
+  else
+    DrawStyleFrame(kind, data);
+}
+
+void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
+  toBuffer_ = false;
+  image_.fill(ToPixel(kBlack));
+  width_ = 1;
+  colour_ = kGreen;
+  pixel_ = ToPixel(kGreen);
+  for (int x = 0; x < kWidth; ++x) {
+    Plot(x, 0);
+    Plot(x, kHeight - 1);
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    Plot(0, y);
+    Plot(kWidth - 1, y);
+  }
+  if (kind == 0) {
+    for (int k = 1; k <= 39; ++k) Line({16 * k, 0}, {16 * k, kHeight - 1});
+    for (int k = 1; k <= 19; ++k) Line({0, 16 * k}, {kWidth - 1, 16 * k});
+  } else {
+    for (int k = 1; k <= 12; ++k) Circle(16 * k);
+    Line({0, kCY}, {639, kCY});
+    Line({kCX, 0}, {kCX, 319});
+  }
+  colour_ = kLime;
+  pixel_ = ToPixel(kLime);
+  for (int c = 0; c < 2; ++c) {
+    if (kind == 0) {
+      pen_ = {0, LinearY(c, Max(data, c, 0))};
+      for (int i = 0; i < kColumns; ++i) {
+        LineTo({i, LinearY(c, Max(data, c, i))});
+        LineTo({i, LinearY(c, Min(data, c, i))});
+      }
+    } else {
+      pen_ = RadialPoint(c, 639, Min(data, c, 639));
+      for (int i = 0; i < kColumns; ++i) {
+        LineTo(RadialPoint(c, i, Max(data, c, i)));
+        LineTo(RadialPoint(c, i, Min(data, c, i)));
+      }
+    }
+  }
+}
+
+void ScopeRenderer::DrawStyleFrame(int kind, const Samples& data) {
+  kind = std::clamp(kind, 2, kStyles - 1);
+  // The picture lives in the pixel buffer between frames (the last step copies it out), so
+  // the zoom and the traces work there and the picture need not be copied in first.
+  if (kind >= 9 && kind <= 14) Zoom();
+  colour_ = RandomLinearColour();
+  pixel_ = ToPixel(colour_);
+  width_ = 1;
+  for (int c = 0; c < 2; ++c) DrawTrace(kind, c, data);
+  Filter(kind);
+  Fade(kind);
+  BufferToImage();
+}
+
+void ScopeRenderer::Zoom() {
+  // (6, 3)-(633, 316) of the picture stretched onto (0, 0)-(639, 319), nearest pixel; the
+  // last column and row keep what they had. Picture row y is buffer row 319 - y.
+  std::memcpy(zoomScratch_.data(), buffer_.data(), buffer_.size());
+  std::array<int, kWidth> sourceX{};
+  for (int x = 0; x < 639; ++x) sourceX[static_cast<size_t>(x)] = 3 * (6 + x * 627 / 639);
+  for (int y = 0; y < 319; ++y) {
+    const std::uint8_t* source =
+        zoomScratch_.data() + (kHeight - 1 - (3 + y * 313 / 319)) * kRowBytes;
+    std::uint8_t* target = buffer_.data() + (kHeight - 1 - y) * kRowBytes;
+    for (int x = 0; x < 639; ++x) {
+      const std::uint8_t* p = source + sourceX[static_cast<size_t>(x)];
+      target[3 * x] = p[0];
+      target[3 * x + 1] = p[1];
+      target[3 * x + 2] = p[2];
+    }
+  }
+}
+
+void ScopeRenderer::DrawTrace(int kind, int channel, const Samples& data) {
+  toBuffer_ = true;
+  if (kind <= 6)
+    DrawLinear(kind, channel, data);
+  else if (kind <= 12)
+    DrawRadial(kind, channel, data);
+  else if (kind == 13)
+    DrawHearts(channel, data);
+  else if (kind == 14)
+    DrawLissajous(channel, data);
+  else
+    DrawStar(channel, data);
+}
+
+void ScopeRenderer::DrawLinear(int kind, int c, const Samples& data) {
+  auto setColour = [this](std::uint32_t colour) {
+    colour_ = colour;
+    pixel_ = ToPixel(colour);
+  };
+  switch (kind) {
+    case 2:
+      pen_ = {0, LinearY(c, Max(data, c, 0))};
+      for (int i = 0; i < kColumns; ++i) {
+        LineTo({i, LinearY(c, Max(data, c, i))});
+        LineTo({i, LinearY(c, Min(data, c, i))});
+      }
+      break;
+    case 3:
+      width_ = 2;
+      for (int pass = 0; pass < 2; ++pass) {
+        auto value = [&](int i) { return pass == 0 ? Max(data, c, i) : Min(data, c, i); };
+        setColour(RandomLinearColour());
+        pen_ = {0, LinearY(c, value(0))};
+        for (int i = 0; i < kColumns; ++i)
+          if (Random(256) == value(i)) LineTo({i, LinearY(c, value(i))});
+        LineTo({639, LinearY(c, value(639))});
+      }
+      break;
+    case 4:
+      width_ = 2;
+      setColour(RandomLinearColour());
+      for (int i = 0; i < kColumns; ++i)
+        if (Random(256) == Max(data, c, i) && !Silent(Max(data, c, i)))
+          LineTo({i, LinearY(c, Max(data, c, i))});
+      LineTo({639, LinearY(c, Max(data, c, 639))});
+      setColour(RandomLinearColour());
+      pen_ = {0, LinearY(c, Min(data, c, 0))};
+      for (int i = 0; i < kColumns; ++i)
+        if (Random(256) == Min(data, c, i) && !Silent(Max(data, c, i)))
+          LineTo({i, LinearY(c, Min(data, c, i))});
+      break;
+    case 5: {
+      const QPoint centre{kCX, kCY};
+      for (int pass = 0; pass < 2; ++pass) {
+        setColour(RandomLinearColour());
+        QPoint previous = centre;
+        for (int i = 0; i < kColumns; ++i) {
+          const int v = pass == 0 ? Max(data, c, i) : Min(data, c, i);
+          const int quarter = v / 4;
+          if (Random(31) != quarter && Random(31) + 33 != quarter) continue;
+          const QPoint own{i, LinearY(c, v)};
+          width_ = 1;
+          pen_ = centre;
+          LineTo(own);
+          width_ = 2;
+          pen_ = previous;
+          // The minima's thick line runs to the column's maximum; the thin ray and the next
+          // start are at the minimum.
+          LineTo(pass == 0 ? own : QPoint{i, LinearY(c, Max(data, c, i))});
+          previous = own;
+        }
+      }
+      break;
+    }
+    default:  // 6
+      setColour(kFlame);
+      pen_ = {0, LinearY(c, Max(data, c, 0))};
+      for (int i = 0; i < kColumns; ++i) {
+        if (Silent(Max(data, c, i)) || Silent(Min(data, c, i))) {
+          pen_ = {i, LinearY(c, Min(data, c, i))};
+        } else {
+          LineTo({i, LinearY(c, Max(data, c, i))});
+          LineTo({i, LinearY(c, Min(data, c, i))});
+        }
+      }
+      break;
+  }
+}
+
+void ScopeRenderer::StepColourPhase(int& phase, bool& falling) const {
+  if (falling) {
+    if (phase > 0)
+      phase -= 4;
+    else
+      falling = false;
+  } else {
+    if (phase < 156)
+      phase += 4;
+    else
+      falling = true;
+  }
+}
+
+void ScopeRenderer::AgeTint(int c) {
+  ScopeCarriedState& carried = state_.Carried;
+  const auto k = static_cast<size_t>(c);
+  if (carried.TintAge[k] > carried.TintLife[k] || carried.ChannelTint[k] == 0) {
+    carried.TintAge[k] = 0;
+    carried.ChannelTint[k] = kTints[Random(6)];
+    carried.TintLife[k] = 3 + Random(3);
+  } else {
+    ++carried.TintAge[k];
+  }
+}
+
+void ScopeRenderer::BottomLine() {
+  colour_ = kBlack;
+  pixel_ = ToPixel(kBlack);
+  pen_ = {0, 319};
+  LineTo({639, 319});
+}
+
+void ScopeRenderer::DrawRadial(int kind, int c, const Samples& data) {
+  StepColourPhase(state_.ColourPhase, state_.ColourFalling);
+  const bool tinted = kind == 8 || kind == 10 || kind == 12;
+  if (tinted) AgeTint(c);
+  const std::uint32_t tint = state_.Carried.ChannelTint[static_cast<size_t>(c)];
+  pen_ = RadialPoint(c, 639, Min(data, c, 639));
+  int g = state_.ColourPhase;
+  bool falling = state_.ColourFalling;
+  for (int i = 0; i < kColumns; ++i) {
+    StepColourPhase(g, falling);
+    if (tinted) {
+      std::uint32_t colour = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const std::uint32_t part = tint >> shift & 0xFF;
+        if (part != 0) colour |= (part + static_cast<std::uint32_t>(g)) << shift;
+      }
+      colour_ = colour;
+    } else {
+      colour_ = Bgr(255, g + 99, 0);
+    }
+    pixel_ = ToPixel(colour_);
+    LineTo(RadialPoint(c, i, Max(data, c, i)));
+    LineTo(RadialPoint(c, i, Min(data, c, i)));
+  }
+  BottomLine();
+}
+
+void ScopeRenderer::StepFigurePhase() {
+  ScopeCarriedState& carried = state_.Carried;
+  if (!carried.FigureRising) {
+    if (carried.FigurePhase > 0)
+      carried.FigurePhase -= 2;
+    else
+      carried.FigureRising = true;
+  } else {
+    if (carried.FigurePhase < 160)
+      carried.FigurePhase += 2;
+    else
+      carried.FigureRising = false;
+  }
+}
+
+void ScopeRenderer::DrawHearts(int c, const Samples& data) {
+  StepFigurePhase();
+  const int shift = c == 0 ? -state_.Carried.FigurePhase : state_.Carried.FigurePhase;
+  // Column j of the curve (j = -2..641) is kept at index j + 2.
+  auto point = [this, shift](int j, int scale) {
+    const auto k = static_cast<size_t>(j + 2);
+    return QPoint{kCX + shift + Round(scale * heartX_[k]), kCY + Round(scale * heartY_[k])};
+  };
+  colour_ = kFlame;
+  pixel_ = ToPixel(kFlame);
+  for (int i = 0; i < kColumns; ++i) {
+    const int high = Max(data, c, i), low = Min(data, c, i);
+    if (InUpperQuarter(high) && InUpperQuarter(low)) {
+      pen_ = point(i, 24);
+      LineTo(point(i, high / 32 + 20));
+      LineTo(point(i, low / 32 + 20));
+    } else {
+      for (const int scale : {high / 32 + 20, low / 32 + 20}) {
+        pen_ = point(i - 2, 24);
+        LineTo(point(i, scale));
+        LineTo(point(i + 2, 24));
+      }
+    }
+  }
+  BottomLine();
+}
+
+void ScopeRenderer::StepLissajous() {
+  bool& rising = state_.Carried.FigureRising;
+  if (rising) {
+    if (state_.LissajousRatio >= 8) {
+      rising = false;
+      state_.LissajousSine = !state_.LissajousSine;
+      state_.LissajousMirror = -state_.LissajousMirror;
+    } else {
+      state_.LissajousRatio += 0.0025;
+    }
+  } else {
+    if (state_.LissajousRatio <= 1) {
+      rising = true;
+      state_.LissajousSine = !state_.LissajousSine;
+    } else {
+      state_.LissajousRatio -= 0.0025;
+    }
+  }
+}
+
+void ScopeRenderer::DrawLissajous(int c, const Samples& data) {
+  StepLissajous();
+  const double k = state_.LissajousRatio;
+  const bool sine = state_.LissajousSine;
+  const int mirror = c == 0 ? 1 : state_.LissajousMirror;
+  const int ySign = c == 0 ? 1 : -1;
+  // The vertical part changes with the ratio: once per channel for every column it may use.
+  std::array<double, kColumns + 4> ly{};
+  for (int j = -2; j < kColumns + 2; ++j) {
+    const double t = j / kFigureColumnsPerRadian;
+    ly[static_cast<size_t>(j + 2)] = 5.5 * (sine ? std::sin(k * t) : std::cos(k * t));
+  }
+  auto point = [&](int j, int scale) {
+    const auto n = static_cast<size_t>(j + 2);
+    return QPoint{kCX + mirror * Round(scale * lissajousX_[n]), kCY + ySign * Round(scale * ly[n])};
+  };
+  colour_ = kFlame;
+  pixel_ = ToPixel(kFlame);
+  for (int i = 0; i < kColumns; ++i) {
+    const int high = Max(data, c, i), low = Min(data, c, i);
+    if (InUpperQuarter(high) && InUpperQuarter(low)) {
+      pen_ = point(i, 24);
+      LineTo(point(i, high / 32 + 20));
+      LineTo(point(i, low / 32 + 20));
+    } else if (high != 126 && high != 127 && low != 126 && low != 127) {
+      for (const int scale : {high / 32 + 20, low / 32 + 20}) {
+        pen_ = point(i - 2, 24);
+        LineTo(point(i, scale));
+        LineTo(point(i + 2, 24));
+      }
+    }
+  }
+  BottomLine();
+}
+
+void ScopeRenderer::Beam(QPoint tip, int fallOff) {
+  colour_ = kWhite;
+  pixel_ = ToPixel(kWhite);
+  const QPoint start = pen_;
+  const QPoint delta = tip - start;
+  const int n = static_cast<int>(std::hypot(delta.x(), delta.y()) / 12);
+  const int fallRed = fallOff + 4, fallGreen = 2 * fallOff + 8, fallBlue = 4 * fallOff + 16;
+  for (int k = 1; k <= n; ++k) {
+    if (k < n / 2) {
+      width_ = 1;
+    } else if (n > 16) {
+      width_ = 4;
+      colour_ = kWhite;
+    } else if (n > 8) {
+      width_ = 2;
+    }
+    pixel_ = ToPixel(colour_);
+    LineTo({start.x() + delta.x() * k / n, start.y() + delta.y() * k / n});
+    const int r = std::max(0, static_cast<int>(colour_ & 0xFF) - fallRed);
+    const int g = std::max(0, static_cast<int>(colour_ >> 8 & 0xFF) - fallGreen);
+    const int b = std::max(0, static_cast<int>(colour_ >> 16 & 0xFF) - fallBlue);
+    colour_ = Bgr(r, g, b);
+    pixel_ = ToPixel(colour_);
+  }
+  LineTo(tip);
+}
+
+void ScopeRenderer::DrawStar(int c, const Samples& data) {
+  width_ = 1;
+  const int fallOff = Random(4);
+  ScopeCarriedState& carried = state_.Carried;
+  if (c == 0) {
+    carried.StarAngle = carried.StarAngle >= 71 ? 0 : carried.StarAngle + 1;
+    colour_ = kWhite;
+    pixel_ = ToPixel(kWhite);
+    const int s = carried.StarAngle;
+    auto corner = [](int degrees) {
+      const double a = degrees * kDegree;
+      return QPoint{kCX + Round(64 * std::cos(a)), kCY + Round(64 * std::sin(a))};
+    };
+    pen_ = corner(s);
+    for (const int degrees : {s + 144, s - 72, s + 72, s + 216, s}) LineTo(corner(degrees));
+  }
+  auto at = [](double angle, double length) {
+    return QPoint{kCX + Round(length * std::cos(angle)), kCY + Round(length * std::sin(angle))};
+  };
+  for (int p = 0; p <= 600; p += 40) {
+    const int column = carried.StarAngle + p + 20 * c;
+    const double a = column / kFigureColumnsPerRadian;
+    const double a1 = (column - 20) / kFigureColumnsPerRadian;
+    const double a2 = (column + 20) / kFigureColumnsPerRadian;
+    int v = Max(data, c, p) / 2;
+    if (v < 64) v = 128 - v;
+    const QPoint tip = at(a, 9 * v - 512);
+    pen_ = at(a1, 64);
+    Beam(tip, fallOff);
+    pen_ = at(a2, 64);
+    Beam(tip, fallOff);
+  }
+  BottomLine();
+}
+
+// ---- the pixel buffer ----
+
+// Four pixels at a time: three 32-bit words of the buffer are four 32-bit pixels (blue, green,
+// red, unused in memory). The words are composed in registers, which is what makes the
+// copies cheap; the byte order is the little-endian one of the picture itself.
+static_assert(ScopeRenderer::kWidth % 4 == 0);
+
+void ScopeRenderer::BufferToImage() {
+  for (int y = 0; y < kHeight; ++y) {
+    auto* target = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
+    const std::uint8_t* source = buffer_.data() + (kHeight - 1 - y) * kRowBytes;
+    for (int x = 0; x < kWidth; x += 4) {
+      std::uint32_t w[3];
+      std::memcpy(w, source + 3 * x, sizeof w);
+      target[x] = 0xFF000000u | (w[0] & 0xFFFFFFu);
+      target[x + 1] = 0xFF000000u | w[0] >> 24 | (w[1] & 0xFFFFu) << 8;
+      target[x + 2] = 0xFF000000u | w[1] >> 16 | (w[2] & 0xFFu) << 16;
+      target[x + 3] = 0xFF000000u | w[2] >> 8;
+    }
+  }
+}
+
+void ScopeRenderer::Filter(int kind) {
+  std::uint8_t* buffer = buffer_.data();
+  switch (kind) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      Glow(buffer);
+      break;
+    case 6:
+      BandFlames(buffer);
+      break;
+    case 7:
+    case 9:
+      RisingFlames(buffer, 100, 539);
+      break;
+    case 13:
+    case 14:
+      RisingFlames(buffer, 1, 638);
+      break;
+    case 8:
+    case 10:
+      RisingSmoke(buffer);
+      break;
+    case 11:
+      Cross(buffer, [](std::uint8_t* t, const std::uint8_t* s) {
+        const std::uint8_t g = s[1], r = s[2];
+        Burn(t, g, r);
+      });
+      break;
+    case 12:
+      Cross(buffer, [](std::uint8_t* t, const std::uint8_t* s) {
+        const std::uint8_t b = s[0], g = s[1], r = s[2];
+        Smoke(t, b, g, r);
+      });
+      break;
+    case 15:
+      for (int y = 0; y <= 318; ++y) {
+        const std::uint8_t* source = At(buffer, 0, y);
+        std::uint8_t* target = At(buffer, 0, y + 1);
+        for (int x = 1; x <= 638; ++x) {
+          const std::uint8_t b = source[3 * x], g = source[3 * x + 1], r = source[3 * x + 2];
+          // The thresholds are random only between their bounds; outside them the answer is
+          // known, and asking the source for every dark pixel would cost most of the frame.
+          const bool dimBlue = b < 128 || (b < 192 && b < 128 + Random(64));
+          const bool dimGreen = dimBlue && (g < 176 || (g < 240 && g < 176 + Random(64)));
+          for (std::uint8_t* t : {target + 3 * (x - 1), target + 3 * (x + 1)}) {
+            t[0] = Avg(t[0], b);
+            if (dimBlue) {
+              t[1] = Avg(t[1], g);
+              t[2] = dimGreen ? Avg(t[2], r) : 255;
+            } else {
+              t[1] = 255;
+              t[2] = 255;
+            }
+          }
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void ScopeRenderer::Fade(int kind) {
+  auto renew = [this](int& amount, int& period, int& age, int base, int spread) {
+    if (age > period) {
+      age = 0;
+      amount = base + Random(spread);
+      period = 7 + Random(7);
+    } else {
+      ++age;
+    }
+  };
+  ScopeRendererState& s = state_;
+  if (kind == 6) {
+    renew(s.FadeLow, s.FadeLowPeriod, s.FadeLowAge, 14, 14);
+    renew(s.FadeHigh, s.FadeHighPeriod, s.FadeHighAge, 14, 14);
+    // The two halves meet in byte 307 199, which both fades take.
+    SubtractSaturated(buffer_.data(), kBufferBytes / 2, s.FadeLow);
+    SubtractSaturated(buffer_.data() + kBufferBytes / 2 - 1, kBufferBytes / 2 + 1, s.FadeHigh);
+    return;
+  }
+  if (kind < 2) return;
+  const bool slow = kind == 8 || kind == 10 || kind == 12 || kind == 15;
+  renew(s.FadeAmount, s.FadePeriod, s.FadeAge, slow ? 3 : 7, slow ? 6 : 14);
+  SubtractSaturated(buffer_.data(), kBufferBytes, s.FadeAmount);
+}
+
+QString ScopeCaption(int kind) {
+  kind = std::clamp(kind, 0, ScopeRenderer::kStyles - 1);
+  static const char* const kVariants[ScopeRenderer::kStyles] = {
+      "технический",   "технический", "цветной",     "абстрактный", "многогранный",
+      "лазерный",      "пламенный",   "пламенный 1", "цветной 1",   "пламенный 2",
+      "цветной 2",     "пламенный 3", "цветной 3",   "«Сердца»",    "«Лиссажу»",
+      "«Звезда»"};
+  const char* family = (kind == 1 || (kind >= 7 && kind <= 12)) ? "радиальный "
+                       : kind >= 13                            ? "фигурный "
+                                                               : "линейный ";
+  return QStringLiteral("Осциллограф ") + QString::fromUtf8(family) +
+         QString::fromUtf8(kVariants[kind]);
+}
+
+}  // namespace plitkon

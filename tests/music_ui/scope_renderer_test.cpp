@@ -1,0 +1,370 @@
+// The oscilloscope's renderer on its own: the technical styles pixel by pixel, each filter on a
+// hand-made buffer, the fades, and the figured and linear styles' edge cases.
+#include "music_ui/ScopeRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using plitkon::ScopeRenderer;
+
+ScopeRenderer::Samples Filled(std::uint8_t value) {
+  ScopeRenderer::Samples data;
+  data.fill(value);
+  return data;
+}
+
+// A random source that always answers the same end of its range.
+plitkon::ScopeRandom Lowest() {
+  return [](int) { return 0; };
+}
+plitkon::ScopeRandom Highest() {
+  return [](int n) { return n - 1; };
+}
+
+QRgb Pixel(const ScopeRenderer& r, int x, int y) { return r.Image().pixel(x, y) & 0xFFFFFF; }
+
+constexpr QRgb kLime = 0x00FF00;
+constexpr QRgb kGreen = 0x008000;
+
+int LitPixels(const ScopeRenderer& r) {
+  int lit = 0;
+  for (int y = 0; y < ScopeRenderer::kHeight; ++y)
+    for (int x = 0; x < ScopeRenderer::kWidth; ++x) lit += Pixel(r, x, y) != 0;
+  return lit;
+}
+
+TEST(ScopeTechnical, LinearSilenceIsTwoFlatLimeLinesOnTheGrid) {
+  ScopeRenderer r(Lowest());
+  r.DrawFrame(0, Filled(128));
+  for (int x = 0; x < 640; ++x) {
+    ASSERT_EQ(Pixel(r, x, 80), kLime) << x;
+    ASSERT_EQ(Pixel(r, x, 240), kLime) << x;
+  }
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (y == 80 || y == 240) continue;
+      const bool grid = x % 16 == 0 || y % 16 == 0 || x == 639 || y == 319;
+      ASSERT_EQ(Pixel(r, x, y), grid ? kGreen : 0u) << x << "," << y;
+    }
+}
+
+TEST(ScopeTechnical, RadialSilenceIsTwoCirclesOfRadius64And128) {
+  ScopeRenderer r(Lowest());
+  r.DrawFrame(1, Filled(128));
+  int onInner = 0, onOuter = 0;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (Pixel(r, x, y) != kLime) continue;
+      const double d = std::hypot(x - 320, y - 160);
+      if (std::abs(d - 64) < 1) ++onInner;
+      else if (std::abs(d - 128) < 1) ++onOuter;
+      else ADD_FAILURE() << "lime off both circles at " << x << "," << y;
+    }
+  // Circumferences of about 402 and 804 pixels: the traces go all the way round.
+  EXPECT_GT(onInner, 300);
+  EXPECT_GT(onOuter, 600);
+  EXPECT_EQ(Pixel(r, 320 + 16, 160 - 0), kGreen) << "grid circle of radius 16, crossed by the axis";
+  EXPECT_EQ(Pixel(r, 320 + 200, 30), 0u);
+}
+
+TEST(ScopeTechnical, AStyleOutOfRangeIsClamped) {
+  ScopeRenderer r(Lowest());
+  r.DrawFrame(-3, Filled(128));
+  EXPECT_EQ(Pixel(r, 16, 5), kGreen) << "drawn as style 0";
+  EXPECT_EQ(plitkon::ScopeCaption(20), plitkon::ScopeCaption(15));
+}
+
+// One source pixel at (x, y) of the buffer (rows from the bottom), everything else black.
+struct Seed {
+  int x, y;
+  std::uint8_t b, g, r;
+};
+
+struct Expect {
+  int x, y;
+  std::uint8_t b, g, r;
+};
+
+void CheckFilter(int kind, Seed seed, std::initializer_list<Expect> expected, int lit,
+                 plitkon::ScopeRandom random = Lowest()) {
+  ScopeRenderer r(std::move(random));
+  std::uint8_t* buffer = r.Buffer();
+  std::uint8_t* s = buffer + seed.y * 1920 + seed.x * 3;
+  s[0] = seed.b;
+  s[1] = seed.g;
+  s[2] = seed.r;
+  r.Filter(kind);
+  for (const Expect& e : expected) {
+    const std::uint8_t* p = buffer + e.y * 1920 + e.x * 3;
+    EXPECT_EQ(p[0], e.b) << "style " << kind << " blue at " << e.x << "," << e.y;
+    EXPECT_EQ(p[1], e.g) << "style " << kind << " green at " << e.x << "," << e.y;
+    EXPECT_EQ(p[2], e.r) << "style " << kind << " red at " << e.x << "," << e.y;
+  }
+  if (lit >= 0) {
+    int count = 0;
+    for (int k = 0; k < ScopeRenderer::kBufferBytes; k += 3)
+      count += buffer[k] || buffer[k + 1] || buffer[k + 2];
+    EXPECT_EQ(count, lit) << "style " << kind;
+  }
+}
+
+TEST(ScopeFilters, RisingFlamesBurnRedAboveABrightSourceAndAverageAboveADimOne) {
+  // The source sits in the bottom row, which nothing writes before it is read. Row 1: it gives
+  // green 100/2 and full red (green 100 >= 64) to both sides; the black source two columns on
+  // then halves the right one. Row 2: dim sources (green < 64) average red.
+  for (const int kind : {7, 9, 13, 14})
+    CheckFilter(kind, {200, 0, 0, 100, 50},
+                {{199, 1, 0, 50, 255}, {201, 1, 0, 25, 127}, {200, 1, 0, 0, 0},
+                 {198, 2, 0, 25, 127}, {200, 2, 0, 25, 127}, {202, 2, 0, 6, 31},
+                 {199, 2, 0, 0, 0}},
+                -1);
+}
+
+TEST(ScopeFilters, TheNarrowFlamesLeaveTheSidesAlone) {
+  CheckFilter(7, {50, 0, 0, 100, 50}, {{49, 1, 0, 0, 0}, {51, 1, 0, 0, 0}}, 1);
+  CheckFilter(13, {50, 0, 0, 100, 50}, {{49, 1, 0, 50, 255}, {51, 1, 0, 25, 127}}, -1);
+}
+
+TEST(ScopeFilters, SmokeAveragesAllThreeChannels) {
+  for (const int kind : {8, 10})
+    CheckFilter(kind, {300, 0, 200, 100, 40},
+                {{299, 1, 100, 50, 20}, {301, 1, 50, 25, 10}, {298, 2, 50, 25, 10},
+                 {300, 2, 50, 25, 10}, {302, 2, 12, 6, 2}, {299, 2, 0, 0, 0}},
+                -1);
+}
+
+TEST(ScopeFilters, GlowSpreadsEachChannelItsOwnWay) {
+  // The source opens the upper band's upward pass (row 239). It gives blue to (300, 240) and
+  // (301, 241), green to (301, 240) and (299, 241), red to (299, 240) and (300, 241); row 240
+  // then passes half of each on (green of (301, 240) reaches (302, 241)), and its black pixels
+  // halve what they reach. Row 241 is beyond
+  // the downward pass.
+  CheckFilter(2, {300, 239, 200, 100, 40},
+              {{299, 241, 0, 25, 0}, {300, 241, 50, 0, 10}, {301, 241, 50, 0, 0},
+               {302, 241, 0, 25, 0}},
+              -1);
+}
+
+TEST(ScopeFilters, BandFlamesTakeThreePixelsAbove) {
+  // Upward from row 239: row 240 gets 50/255 at 299, halved once (25/127) and twice (12/63) by
+  // the black sources to the right; row 241, beyond the downward pass, averages those.
+  CheckFilter(6, {300, 239, 9, 100, 10},
+              {{298, 241, 0, 25, 127}, {299, 241, 0, 25, 127}, {300, 241, 0, 18, 95},
+               {301, 241, 0, 6, 31}, {302, 241, 0, 1, 7}},
+              -1);
+  // Downward at the bottom: the two black pixels above halve the source (25/2) before it is
+  // read; it feeds only (x-1, y-1) and (x+1, y-1), columns running leftwards.
+  CheckFilter(6, {300, 2, 9, 100, 10},
+              {{301, 1, 0, 12, 1}, {299, 1, 0, 6, 0}, {300, 1, 0, 0, 0}}, -1);
+}
+
+TEST(ScopeFilters, TheCrossSpreadsUpDownAndSideways) {
+  // Style 11 from (330, 158): up the column (159: 50/255, 160: 25/127), back down it (159:
+  // 37/191, 158: 68/97, 157: 34/255), then along every row from column 320 out, where the
+  // black pixel to the left halves each before it passes half on to the right.
+  CheckFilter(11, {330, 158, 0, 100, 4},
+              {{330, 159, 0, 18, 95}, {331, 159, 0, 9, 47}, {330, 157, 0, 17, 127},
+               {331, 157, 0, 8, 63}},
+              -1);
+  // Style 12 from (330, 200): all three channels, never saturated.
+  CheckFilter(12, {330, 200, 8, 100, 4},
+              {{330, 200, 2, 25, 1}, {331, 200, 1, 12, 0}, {330, 201, 1, 12, 0},
+               {331, 201, 0, 6, 0}},
+              -1);
+}
+
+TEST(ScopeFilters, SparksSaturateAboveBrightBlue) {
+  // With the lowest random thresholds (128, 176): dim blue averages all three channels.
+  CheckFilter(15, {300, 0, 100, 100, 80}, {{299, 1, 50, 50, 40}, {301, 1, 25, 25, 20}}, -1);
+  // Blue 150 is above 128 + 0: green and red go to full.
+  CheckFilter(15, {300, 0, 150, 10, 10}, {{299, 1, 75, 255, 255}}, -1);
+  // With the highest thresholds (191, 239) the same blue stays dim; green 200 is still below.
+  CheckFilter(15, {300, 0, 150, 200, 10}, {{299, 1, 75, 100, 5}}, -1, Highest());
+  // Green 245 lies above every threshold: red full.
+  CheckFilter(15, {300, 0, 10, 245, 10}, {{299, 1, 5, 122, 255}}, -1, Highest());
+}
+
+TEST(ScopeFades, AmountsAndPeriodsPerStyle) {
+  const struct {
+    int kind;
+    bool highest;
+    int amount, period;
+  } cases[] = {
+      {2, false, 7, 7},  {2, true, 20, 13}, {9, true, 20, 13}, {13, false, 7, 7},
+      {8, false, 3, 7},  {8, true, 8, 13},  {10, true, 8, 13}, {12, false, 3, 7},
+      {15, true, 8, 13},
+  };
+  for (const auto& c : cases) {
+    ScopeRenderer r(c.highest ? Highest() : Lowest());
+    std::fill(r.Buffer(), r.Buffer() + ScopeRenderer::kBufferBytes, std::uint8_t{200});
+    // Nine frames at the creation amount 15 (ages 0..8 are not above the period 8) ...
+    for (int frame = 0; frame < 9; ++frame) r.Fade(c.kind);
+    EXPECT_EQ(r.Buffer()[1000], 200 - 9 * 15) << c.kind;
+    // ... then the renewed one.
+    r.Fade(c.kind);
+    EXPECT_EQ(r.State().FadeAmount, c.amount) << c.kind;
+    EXPECT_EQ(r.State().FadePeriod, c.period) << c.kind;
+    EXPECT_EQ(r.Buffer()[1000], std::max(0, 200 - 9 * 15 - c.amount)) << c.kind;
+    EXPECT_EQ(r.Buffer()[ScopeRenderer::kBufferBytes - 1], r.Buffer()[0]) << c.kind;
+  }
+}
+
+TEST(ScopeFades, StyleSixFadesItsHalvesApart) {
+  for (const bool highest : {false, true}) {
+    ScopeRenderer r(highest ? Highest() : Lowest());
+    std::fill(r.Buffer(), r.Buffer() + ScopeRenderer::kBufferBytes, std::uint8_t{255});
+    for (int frame = 0; frame < 10; ++frame) r.Fade(6);
+    EXPECT_EQ(r.State().FadeLow, highest ? 27 : 14);
+    EXPECT_EQ(r.State().FadeHigh, highest ? 27 : 14);
+    EXPECT_EQ(r.State().FadeLowPeriod, highest ? 13 : 7);
+    EXPECT_EQ(r.State().FadeAmount, 15) << "the common fade is not style 6's";
+    const int after = std::max(0, 255 - 9 * 15 - (highest ? 27 : 14));
+    EXPECT_EQ(r.Buffer()[0], after);
+    EXPECT_EQ(r.Buffer()[614399], after);
+  }
+}
+
+TEST(ScopeStyles, TheSilentLinearStylesDrawNothingNew) {
+  for (const int kind : {5, 6}) {
+    for (auto random : {Lowest(), Highest()}) {
+      ScopeRenderer r(random);
+      for (int c = 0; c < 2; ++c) r.DrawTrace(kind, c, Filled(128));
+      r.BufferToImage();
+      EXPECT_EQ(LitPixels(r), 0) << kind;
+      for (int c = 0; c < 2; ++c) r.DrawTrace(kind, c, Filled(129));
+      r.BufferToImage();
+      EXPECT_EQ(LitPixels(r), 0) << kind;
+    }
+  }
+}
+
+TEST(ScopeStyles, HeartsOnSilenceDrawOnlyPointsOfTheOutline) {
+  ScopeRenderer r(Lowest());
+  const int phaseBefore = r.State().Carried.FigurePhase;
+  EXPECT_EQ(phaseBefore, 0);
+  for (int c = 0; c < 2; ++c) r.DrawTrace(13, c, Filled(128));
+  r.BufferToImage();
+  // The first channel turns the shift from falling to rising (still 0); the second steps it to 2.
+  const int phase = r.State().Carried.FigurePhase;
+  EXPECT_EQ(phase, 2);
+  std::set<std::pair<int, int>> outline;
+  for (int c = 0; c < 2; ++c) {
+    const int shift = c == 0 ? 0 : phase;
+    for (int i = 0; i < 640; ++i) {
+      const double t = i / 101.54;
+      const double s = std::sin(t);
+      const int x = 320 + shift + static_cast<int>(std::lrint(24 * 6 * s * s * s));
+      const int y = 160 + static_cast<int>(
+                              std::lrint(24 * (4.65 * std::cos(t) + 2 * std::cos(2 * t) - 1)));
+      outline.insert({x, y});
+    }
+  }
+  int lit = 0;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (Pixel(r, x, y) != 0) {
+        ++lit;
+        EXPECT_TRUE(outline.count({x, y})) << "off the outline at " << x << "," << y;
+      }
+  EXPECT_GT(lit, 400);
+  // A loud column draws a spike that leaves the outline.
+  ScopeRenderer quiet(Lowest()), loud(Lowest());
+  ScopeRenderer::Samples data = Filled(128);
+  data[4 * 100] = 255;
+  quiet.DrawTrace(13, 0, Filled(128));
+  loud.DrawTrace(13, 0, data);
+  quiet.BufferToImage();
+  loud.BufferToImage();
+  EXPECT_GT(LitPixels(loud), LitPixels(quiet));
+}
+
+TEST(ScopeStyles, TheFirstFrameOfStyleFourStartsAtTheCentre) {
+  // Every column chosen: the random source names the very value it is compared with.
+  ScopeRenderer r([](int n) { return n == 256 ? 200 : 0; });
+  EXPECT_EQ(r.PenPosition(), QPoint(320, 160));
+  r.DrawTrace(4, 0, Filled(200));
+  r.BufferToImage();
+  // The first line runs from the centre to (0, 44); its middle is lit.
+  EXPECT_NE(Pixel(r, 160, 102), 0u);
+  // The next drawing starts where this one ended: the minima's last point.
+  EXPECT_EQ(r.PenPosition(), QPoint(639, 44));
+  ScopeRenderer quiet([](int n) { return n == 256 ? 200 : 0; });
+  quiet.MoveTo({639, 44});
+  quiet.DrawTrace(4, 0, Filled(200));
+  quiet.BufferToImage();
+  EXPECT_EQ(Pixel(quiet, 160, 102), 0u);
+}
+
+TEST(ScopeStyles, ARadialTintLastsFiveToSevenFrames) {
+  const struct {
+    bool highest;
+    int frames;
+  } cases[] = {{false, 5}, {true, 7}};
+  for (const auto& c : cases) {
+    ScopeRenderer r(c.highest ? Highest() : Lowest());
+    std::vector<int> renewed;  // frames that drew a new tint
+    for (int frame = 0; frame < 20; ++frame) {
+      r.DrawTrace(8, 0, Filled(128));
+      if (r.State().Carried.TintAge[0] == 0) renewed.push_back(frame);
+      EXPECT_NE(r.State().Carried.ChannelTint[0], 0u);
+    }
+    ASSERT_GE(renewed.size(), 2u);
+    EXPECT_EQ(renewed[0], 0);
+    EXPECT_EQ(renewed[1] - renewed[0], c.frames) << c.highest;
+  }
+}
+
+TEST(ScopeStyles, EveryStyleKeepsToThePicture) {
+  // Loud, silent and extreme pictures through whole frames of every style, several times: no
+  // drawing outside the picture (the sanitizers watch) and the picture stays opaque.
+  ScopeRenderer r(plitkon::DefaultScopeRandom());
+  ScopeRenderer::Samples loud;
+  for (int i = 0; i < 640; ++i) {
+    loud[4 * i] = static_cast<std::uint8_t>(255 - i % 64);
+    loud[4 * i + 1] = static_cast<std::uint8_t>(i % 64);
+    loud[4 * i + 2] = 255;
+    loud[4 * i + 3] = 0;
+  }
+  for (int kind = 0; kind < 16; ++kind)
+    for (const auto& data : {loud, Filled(128), Filled(0), Filled(255)})
+      for (int frame = 0; frame < 3; ++frame) r.DrawFrame(kind, data);
+  EXPECT_EQ(r.Image().format(), QImage::Format_RGB32);
+  EXPECT_EQ(r.Image().size(), QSize(640, 320));
+}
+
+TEST(ScopeCaption, FamilyAndVariantPerStyle) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "Осциллограф линейный технический"},  {1, "Осциллограф радиальный технический"},
+      {2, "Осциллограф линейный цветной"},      {6, "Осциллограф линейный пламенный"},
+      {8, "Осциллограф радиальный цветной 1"},  {11, "Осциллограф радиальный пламенный 3"},
+      {13, "Осциллограф фигурный «Сердца»"},    {15, "Осциллограф фигурный «Звезда»"},
+  };
+  for (const auto& [kind, text] : cases)
+    EXPECT_EQ(plitkon::ScopeCaption(kind), QString::fromUtf8(text)) << kind;
+}
+
+TEST(ScopeBuffer, RowsRunBottomFirstInBlueGreenRed) {
+  ScopeRenderer r(Lowest());
+  // Style 6's flame colour (red 255, green 247, blue 0) traced at picture row 44 of column 0.
+  ScopeRenderer::Samples data = Filled(128);
+  data[0] = data[1] = 200;
+  r.DrawTrace(6, 0, data);
+  const std::uint8_t* p = r.Buffer() + (319 - 44) * 1920;
+  EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(p[1], 0xF7);
+  EXPECT_EQ(p[2], 0xFF);
+  r.Buffer()[7] = 99;  // pixel 2 of the bottom row, green
+  r.Buffer()[1920 * 319 + 3 * 639] = 55;  // the top row's last pixel, blue
+  r.BufferToImage();
+  EXPECT_EQ(r.Image().pixel(2, 319), qRgb(0, 99, 0));
+  EXPECT_EQ(r.Image().pixel(639, 0), qRgb(0, 0, 55));
+  EXPECT_EQ(r.Image().pixel(0, 44), qRgb(255, 0xF7, 0));
+}
+
+}  // namespace
