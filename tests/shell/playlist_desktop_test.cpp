@@ -57,6 +57,16 @@ TEST_F(PlaylistOnTheDesktop, F5OpensTheListBesideTheGameWindowNamedAfterItsFolde
   ASSERT_TRUE(ServesWithin(program.Pid()));
   QString game;
   QTRY_VERIFY_WITH_TIMEOUT(!(game = WindowNamed(program.Pid(), QStringLiteral("^Plitkon"))).isEmpty(), 10000);
+  // The game window is placed again once the window manager has framed it: it has settled when
+  // it stands still for half a second.
+  Place before = PlaceOf(game);
+  const QDeadlineTimer settling(10000);
+  for (int settled = 0; settled < 5 && !settling.hasExpired();) {
+    QTest::qWait(100);
+    const Place now = PlaceOf(game);
+    settled = now.x == before.x && now.y == before.y ? settled + 1 : 0;
+    before = now;
+  }
   RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), game});
   RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), game, QStringLiteral("F5")});
   QString list;
