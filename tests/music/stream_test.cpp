@@ -398,8 +398,9 @@ TEST_F(StreamTest, ANewFileIsHeardAloneNothingOfTheLastOneThatTheServerHeld) {
   EXPECT_NEAR(lowHeardMs, lowMs, 60) << "the last file is heard as far as it had played, no further";
   int lowWindows = 0;
   // Only what sounds counts: a window of silence (a busy machine may leave one) holds neither
-  // tone, and its noise must not pass for the old one.
-  for (size_t at = first; at + window <= heard.size(); at += window)
+  // tone, and its noise must not pass for the old one. The window in which the new tone took
+  // over may hold the old one's last milliseconds: the count starts after it.
+  for (size_t at = first + window; at + window <= heard.size(); at += window)
     lowWindows += Rms(heard.data() + at, window) > 1000 &&
                   GoertzelPower(heard.data() + at, window, 440, MonitorRecording::kRate) >
                       GoertzelPower(heard.data() + at, window, 880, MonitorRecording::kRate) / 10;
