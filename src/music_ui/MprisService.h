@@ -9,7 +9,7 @@
 // and for the speed the playlist window's box sets without telling anybody. Qt's adaptors
 // answer Get, GetAll and Set, but never announce a change: TMprisService keeps the values it
 // announced last and sends PropertiesChanged with those that differ now (Position never, as
-// the specification has it; Seeked tells of jumps instead).
+// the MPRIS interface has it; Seeked tells of jumps instead).
 //
 // Commands go through the player's own operations (PlayerControl.h), so the menus and the
 // playlist window show what a remote did. Bad input (a stale track id, a position out of the
@@ -33,7 +33,7 @@ inline const QString kMprisServiceName = QStringLiteral("org.mpris.MediaPlayer2.
 inline const QString kMprisObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 inline const QString kMprisRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 inline const QString kMprisPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-// Track ids live in our own namespace; the specification reserves /org/mpris for itself.
+// Track ids live in our own namespace; the MPRIS interface reserves /org/mpris for itself.
 inline const QString kMprisTrackPrefix = QStringLiteral("/org/jov/Plitkon/List");
 inline const QString kMprisNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
