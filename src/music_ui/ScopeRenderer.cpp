@@ -268,6 +268,32 @@ void ScopeRenderer::Plot(int x, int y) {
   }
 }
 
+namespace {
+
+// Bresenham from one end to the other, both included: visit(x, y) for every point.
+template <typename Visit>
+void WalkLine(QPoint from, QPoint to, Visit visit) {
+  int x = from.x(), y = from.y();
+  const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
+  const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
+  int error = dx + dy;
+  for (;;) {
+    visit(x, y);
+    if (x == to.x() && y == to.y()) break;
+    const int e2 = 2 * error;
+    if (e2 >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+}
+
+}  // namespace
+
 void ScopeRenderer::Line(QPoint from, QPoint to) {
   // Bresenham, both ends included. Far-off ends (long star beams) are walked all the same;
   // pixels outside the picture are skipped. The thin pen, which draws nearly everything,
@@ -280,23 +306,7 @@ void ScopeRenderer::Line(QPoint from, QPoint to) {
       ThinLine<false>(from, to);
     return;
   }
-  int x = from.x(), y = from.y();
-  const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
-  const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
-  int error = dx + dy;
-  for (;;) {
-    Plot(x, y);
-    if (x == to.x() && y == to.y()) break;
-    const int e2 = 2 * error;
-    if (e2 >= dy) {
-      error += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      error += dx;
-      y += sy;
-    }
-  }
+  WalkLine(from, to, [this](int x, int y) { Plot(x, y); });
 }
 
 template <bool kToBuffer>
@@ -324,25 +334,11 @@ void ScopeRenderer::ThinLine(QPoint from, QPoint to) {
     for (int y = top; y <= bottom; ++y) put(x, y);
     return;
   }
-  int x = from.x(), y = from.y();
-  const int dx = std::abs(to.x() - x), sx = x < to.x() ? 1 : -1;
-  const int dy = -std::abs(to.y() - y), sy = y < to.y() ? 1 : -1;
-  int error = dx + dy;
-  for (;;) {
+  WalkLine(from, to, [&put](int x, int y) {
     if (static_cast<unsigned>(x) < static_cast<unsigned>(kWidth) &&
         static_cast<unsigned>(y) < static_cast<unsigned>(kHeight))
       put(x, y);
-    if (x == to.x() && y == to.y()) break;
-    const int e2 = 2 * error;
-    if (e2 >= dy) {
-      error += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      error += dx;
-      y += sy;
-    }
-  }
+  });
 }
 
 void ScopeRenderer::LineTo(QPoint to) {
