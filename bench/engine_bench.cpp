@@ -16,9 +16,9 @@
 // bench/program_cpu, which needs one and has no encoder of its own); `--make-wav` the same
 // piece as WAV.
 
-#include "music/PlayerEvents.h"
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
@@ -409,7 +409,7 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
   plitkon::EngineResume();
   SetCurrentFile(path, 0);
   PostPlayerCommand(kCommandOpen);
-  if (!WaitFor([] { return PlayerMode.load() == kModePlaying; }, 5000)) {
+  if (!WaitFor([] { return Player().PlayerMode.load() == kModePlaying; }, 5000)) {
     std::printf("  (the file did not start: not measured)\n");
     plitkon::EngineStop();
     recording.Stop(0);
@@ -433,25 +433,26 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
     command();
     events.push_back({kind, ns, recording.HeldAt(ns)});
   };
-  PauseOn = false;
+  Player().PauseOn = false;
   constexpr int kRounds = 10;
   for (int round = 0; round < kRounds; ++round) {
     post(kPause, [] { PauseToggle(); });
     post(kResume, [] { PauseToggle(); });
     post(kSeek, [] {
-      SeekPosition.store(17000);
+      Player().SeekPosition.store(17000);
       PostPlayerCommand(kCommandSeek);
     });
     // "В начало" only acts while the file is reported playing or paused.
-    WaitFor([] { return PlayerMode.load() == kModePlaying && !PlayerCommandPending(); }, 2000);
+    WaitFor([] { return Player().PlayerMode.load() == kModePlaying && !PlayerCommandPending(); },
+            2000);
     post(kBegin, [] { ToBeginning(); });
     // Speed is pitch here: the first half's 440 Hz at 200 % is 880 Hz, and back.
     post(kFaster, [] {
-      PlaySpeed.store(2000);
+      Player().PlaySpeed.store(2000);
       PostPlayerCommand(kCommandSpeed);
     });
     post(kSlower, [] {
-      PlaySpeed.store(1000);
+      Player().PlaySpeed.store(1000);
       PostPlayerCommand(kCommandSpeed);
     });
   }
@@ -568,8 +569,8 @@ void MeasureEndOfFile(const QString& folder, const QString& sink) {
       starts.push_back(recording.HeldAt(NowNs()));
       SetCurrentFile(path, 0);
       PostPlayerCommand(kCommandOpen);
-      WaitFor([] { return PlayerMode.load() == kModePlaying; }, 3000);
-      WaitFor([] { return PlayerMode.load() == kModeStopped; }, 5000);
+      WaitFor([] { return Player().PlayerMode.load() == kModePlaying; }, 3000);
+      WaitFor([] { return Player().PlayerMode.load() == kModeStopped; }, 5000);
       QThread::msleep(300);
     }
     plitkon::EngineStop();
@@ -647,19 +648,20 @@ void MeasureMemory(const QString& folder) {
   int started = 0;
   int messages = 0;
   plitkon::EngineStart();
-  PlayOn = true;
-  PauseOn = false;
-  RandomOn = false;
+  Player().PlayOn = true;
+  Player().PauseOn = false;
+  Player().RandomOn = false;
   QObject watcher;
-  QObject::connect(&PlayerEvents(), &TPlayerEvents::TrackStarted, &watcher, [&started](int) { ++started; });
+  QObject::connect(&Player(), &TMusicPlayer::TrackStarted, &watcher,
+                   [&started](int) { ++started; });
   SetPlayerControlHooks({
       .showMessage = [&messages](const QString&) { ++messages; },
   });
-  MusicSources = list;
+  Player().MusicSources = list;
   LoadMusic(QString());
   // At the player's fastest speed: what is kept per file does not depend on it, and the files
   // take half as long.
-  RequestedSpeed = 2000;
+  Player().RequestedSpeed = 2000;
   plitkon::EngineResume();
 
   long after10 = -1;
@@ -671,7 +673,7 @@ void MeasureMemory(const QString& folder) {
   // The player tick, faster than its timer, so that the next file starts soon after the last.
   while (clock.elapsed() < 600000 && after500 < 0 && messages == 0) {
     QCoreApplication::processEvents();
-    if (PlayerMode.load() == kModePlaying && lastCounted != started) {
+    if (Player().PlayerMode.load() == kModePlaying && lastCounted != started) {
       lastCounted = started;
       ++seenPlaying;
     }
@@ -701,6 +703,7 @@ int MakeMusic(const QString& path, const Encoding& encoding, double seconds) {
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
+  TMusicPlayer player;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const QStringList arguments = QCoreApplication::arguments();
   if (arguments.size() == 4 && arguments[1] == u"--make-mp3")

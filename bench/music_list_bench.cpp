@@ -17,6 +17,7 @@
 
 #include "music/DirectoryScan.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/SoundTypes.h"
 #include "music_bench_support.h"
@@ -81,9 +82,9 @@ void MakeList() {
 
 void ResetSources(const std::string& source) {
   ResetMusicSources();
-  MusicSources = QString::fromStdString(source);
-  IncludeSubdirs = true;
-  OpenMode = kOpenFromHistory;
+  Player().MusicSources = QString::fromStdString(source);
+  Player().IncludeSubdirs = true;
+  Player().OpenMode = kOpenFromHistory;
 }
 
 // Ours: the folder tree into the list (scan, sort, each file's directory entry, the entries).
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
   // The scan lets events through and could show its wait window: it needs an application.
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
+  TMusicPlayer player;
   benchmark::Initialize(&argc, argv);
   music_bench::RatioReporter reporter({
       {"BM_LoadMusicTree/min_time:2.000", "BM_WalkAndStatTree/min_time:2.000", 1.5, true},

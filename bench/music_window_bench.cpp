@@ -13,6 +13,7 @@
 
 #include "music/ListEdits.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/QueryIDUnit.h"
 #include "music/MusicSources.h"
 #include "music_ui/MusicListBox.h"
@@ -106,8 +107,8 @@ void Scramble() {
     order[i] = static_cast<int>((i * 7919) % order.size());
   TMusicList scrambled;
   for (int from : order)
-    scrambled.push_back(std::move(MusicList[static_cast<size_t>(from)]));
-  MusicList = std::move(scrambled);
+    scrambled.push_back(std::move(Player().MusicList[static_cast<size_t>(from)]));
+  Player().MusicList = std::move(scrambled);
 }
 
 void BM_Sort(benchmark::State& state) {
@@ -176,6 +177,7 @@ BENCHMARK(BM_QueryTitles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  TMusicPlayer player;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
 

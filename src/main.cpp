@@ -6,10 +6,13 @@
 #include "components/JOVTrayIcon.h"
 #include "game_window/MainUnit.h"
 #include "music/FrameUnit.h"
+#include "music/MusicPlayer.h"
 #include "shell/ProgramEntry.h"
 #include "shell/QtTranslations.h"
 
 int main(int argc, char* argv[]) {
+  // Made first and let go last: every window and the engine follow the player while they live.
+  TMusicPlayer player;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Plitkon"));
   QApplication::setOrganizationName(QStringLiteral("JOV"));

@@ -10,6 +10,7 @@
 
 #include "game_window/MainUnit.h"
 #include "game_window/SpecialUnit.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
@@ -54,6 +55,7 @@ QString ProgramFolderEntry(const QString& name) {
 }  // namespace
 
 void TMainForm::LoadSettings() {
+  TMusicPlayer& player = Player();
   const bool writable = SettingsWritable();
   Item(QStringLiteral("MIDefault"))->setEnabled(writable);
   Item(QStringLiteral("MIField"))->setEnabled(writable);
@@ -74,11 +76,11 @@ void TMainForm::LoadSettings() {
   Item(QStringLiteral("MINotHide"))->setChecked(!standardMode_);
 
   ReadMusicSettings();
-  PlayOn = Item(QStringLiteral("MIPlay"))->isChecked();
-  RandomOn = Item(QStringLiteral("MIRandom"))->isChecked();
-  PauseOn = false;
-  ShowListRequested = ReadBool(QStringLiteral("ShowListMusic"), false);
-  RequestedSpeed = Startup().RequestedSpeed;
+  player.PlayOn = Item(QStringLiteral("MIPlay"))->isChecked();
+  player.RandomOn = Item(QStringLiteral("MIRandom"))->isChecked();
+  player.PauseOn = false;
+  player.ShowListRequested = ReadBool(QStringLiteral("ShowListMusic"), false);
+  player.RequestedSpeed = Startup().RequestedSpeed;
 
   for (int i = 0; i < ScoreTable::Slots; ++i) {
     scores_.names[i] = ReadString(QStringLiteral("Name%1").arg(i + 1), {}).toStdString();
@@ -103,7 +105,8 @@ void TMainForm::SaveSettings() {
     WriteInteger(QStringLiteral("FieldWidth"), game_->State().well.Width());
     WriteInteger(QStringLiteral("FieldHeight"), game_->State().well.Height());
   }
-  WriteBool(QStringLiteral("ShowListMusic"), musicWindowWasOpen_ || MusicFormExists.load());
+  WriteBool(QStringLiteral("ShowListMusic"),
+            musicWindowWasOpen_ || Player().MusicFormExists.load());
   const QPoint at = frameGeometry().topLeft();
   WriteInteger(QStringLiteral("Left"), at.x());
   WriteInteger(QStringLiteral("Top"), at.y());

@@ -27,9 +27,9 @@
 #include "game_window/WellImage.h"
 #include "music/FrameUnit.h"
 #include "music/MusicEngine.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
-#include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 #include "music/SourceCommands.h"
 #include "music_ui/MprisService.h"
@@ -152,11 +152,14 @@ void TMainForm::RegisterMediaService() {
 
 void TMainForm::WireMusic() {
   const auto syncItems = [this] {
-    for (auto [name, on] : {std::pair{"MIPlay", PlayOn}, {"MIPause", PauseOn}, {"MIRandom", RandomOn}})
+    for (auto [name, on] : {std::pair{"MIPlay", Player().PlayOn},
+                            {"MIPause", Player().PauseOn},
+                            {"MIRandom", Player().RandomOn}})
       Item(QString::fromLatin1(name))->setChecked(on);
   };
-  connect(&PlayerEvents(), &TPlayerEvents::StateChanged, this, syncItems);
-  connect(&PlayerEvents(), &TPlayerEvents::CaptionChanged, this, [this](const QString& text) { SetCaption(text); });
+  connect(&Player(), &TMusicPlayer::StateChanged, this, syncItems);
+  connect(&Player(), &TMusicPlayer::CaptionChanged, this,
+          [this](const QString& text) { SetCaption(text); });
   const auto savePlacement = [this] { SaveMusicWindowPlacement(frameGeometry()); };
   SetPlayerControlHooks({
       .showMessage = [](const QString& text) { ShowMessageWindow(text, QStyle::SP_MessageBoxInformation); },

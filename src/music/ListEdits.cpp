@@ -11,36 +11,31 @@
 #include "music/FileFacts.h"
 #include "music/MP3Info.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/PlayerState.h"
 #include "music/TagInfo.h"
 #include "platform/MediaControl.h"
 
 namespace {
 
-// The step the next undo takes back.
-struct EditStep {
-  enum class Kind { None, Move, Delete, Sort } kind = Kind::None;
-  int from = 0;                    // Move: where the entry was; Delete: its index
-  int to = 0;                      // Move: where it went
-  std::unique_ptr<FList> removed;  // Delete: the entry itself
-  int playIndex = 0;               // Delete: the player's indexes before it
-  int playingIndex = 0;
-  std::vector<int> before;         // Sort: before[i] = the old index of the entry now at i
-  int count = 0;                   // the list's size right after the step
-  const FList* marker = nullptr;   // an entry that must still be where the step left it
-  int markerAt = 0;
-};
+using EditStep = TListEditStep;
 
-EditStep gLastStep;
+// The step the next undo takes back; the player keeps it.
+EditStep& LastStep() {
+  std::unique_ptr<TListEditStep>& step = Player().LastEdit;
+  if (!step) step = std::make_unique<TListEditStep>();
+  return *step;
+}
 
 void Remember(EditStep step) {
   step.count = MusicCount();
-  gLastStep = std::move(step);
+  LastStep() = std::move(step);
 }
 
 bool StillAsLeft() {
-  return gLastStep.kind != EditStep::Kind::None && MusicCount() == gLastStep.count &&
-         (gLastStep.marker == nullptr || GetEntry(gLastStep.markerAt) == gLastStep.marker);
+  const EditStep& last = LastStep();
+  return last.kind != EditStep::Kind::None && MusicCount() == last.count &&
+         (last.marker == nullptr || GetEntry(last.markerAt) == last.marker);
 }
 
 char16_t FoldLatin(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c; }
@@ -99,11 +94,11 @@ int CompareEntries(const FList& a, const FList& b, int key) {
 
 // Puts the entries in the order given: order[i] is the index of the entry that goes to i.
 void Rearrange(const std::vector<int>& order) {
+  TMusicPlayer& player = Player();
   TMusicList arranged;
-  arranged.reserve(MusicList.size());
-  for (int from : order)
-    arranged.push_back(std::move(MusicList[static_cast<size_t>(from)]));
-  MusicList = std::move(arranged);
+  arranged.reserve(player.MusicList.size());
+  for (int from : order) arranged.push_back(std::move(player.MusicList[static_cast<size_t>(from)]));
+  player.MusicList = std::move(arranged);
 }
 
 }  // namespace
@@ -120,9 +115,9 @@ int AddFile(const QString& path) {
   if (FindFileEntry(path, facts)) {
     entry->Size = facts.size;
     entry->Time = facts.time;
-    MusicTotalSize += facts.size;
+    Player().MusicTotalSize += facts.size;
   }
-  MusicList.push_back(std::move(entry));
+  Player().MusicList.push_back(std::move(entry));
   return MusicCount() - 1;
 }
 
@@ -138,16 +133,15 @@ void SortMusicList(int key, int direction) {
   if (key == kSortName) {
     // The name part is found once per entry, not once per comparison.
     std::vector<QStringView> names(order.size());
-    for (size_t i = 0; i < names.size(); ++i)
-      names[i] = FileNamePart(MusicList[i]->S2);
+    for (size_t i = 0; i < names.size(); ++i) names[i] = FileNamePart(Player().MusicList[i]->S2);
     std::sort(order.begin(), order.end(), [&names, down](int x, int y) {
       const int c = CompareViews(names[static_cast<size_t>(x)], names[static_cast<size_t>(y)]);
       return down ? c > 0 : c < 0;
     });
   } else {
     std::sort(order.begin(), order.end(), [key, down](int x, int y) {
-      const int c =
-          CompareEntries(*MusicList[static_cast<size_t>(x)], *MusicList[static_cast<size_t>(y)], key);
+      const int c = CompareEntries(*Player().MusicList[static_cast<size_t>(x)],
+                                   *Player().MusicList[static_cast<size_t>(y)], key);
       return down ? c > 0 : c < 0;
     });
   }
@@ -160,12 +154,13 @@ void SortMusicList(int key, int direction) {
 }
 
 bool MoveEntry(int from, int to) {
+  TMusicPlayer& player = Player();
   const int count = MusicCount();
   if (from < 0 || to < 0 || from >= count || to >= count || from == to)
     return false;
-  auto moved = std::move(MusicList[static_cast<size_t>(from)]);
-  MusicList.erase(MusicList.begin() + from);
-  MusicList.insert(MusicList.begin() + to, std::move(moved));
+  auto moved = std::move(player.MusicList[static_cast<size_t>(from)]);
+  player.MusicList.erase(player.MusicList.begin() + from);
+  player.MusicList.insert(player.MusicList.begin() + to, std::move(moved));
   EditStep step;
   step.kind = EditStep::Kind::Move;
   step.from = from;
@@ -182,11 +177,11 @@ bool DeleteEntry(int index) {
   EditStep step;
   step.kind = EditStep::Kind::Delete;
   step.from = index;
-  step.playIndex = PlayIndex;
-  step.playingIndex = PlayingIndex.load();
-  step.removed = std::move(MusicList[static_cast<size_t>(index)]);
-  MusicList.erase(MusicList.begin() + index);
-  MusicTotalSize -= step.removed->Size;
+  step.playIndex = Player().PlayIndex;
+  step.playingIndex = Player().PlayingIndex.load();
+  step.removed = std::move(Player().MusicList[static_cast<size_t>(index)]);
+  Player().MusicList.erase(Player().MusicList.begin() + index);
+  Player().MusicTotalSize -= step.removed->Size;
   // The player's indexes keep naming the entries they named; the deleted one's successor takes
   // its place, and past the end the last entry.
   const auto follow = [index](int at) {
@@ -194,10 +189,9 @@ bool DeleteEntry(int index) {
       --at;
     return std::clamp(at, 0, std::max(0, MusicCount() - 1));
   };
-  PlayIndex = follow(PlayIndex);
-  PlayingIndex = follow(PlayingIndex.load());
-  if (!RandomOn)
-    OrderPos = PlayIndex;
+  Player().PlayIndex = follow(Player().PlayIndex);
+  Player().PlayingIndex = follow(Player().PlayingIndex.load());
+  if (!Player().RandomOn) Player().OrderPos = Player().PlayIndex;
   Remember(std::move(step));
   return true;
 }
@@ -232,7 +226,7 @@ int FindEntry(const QString& text, int from) {
   const QStringMatcher matcher(text, Qt::CaseInsensitive);
   for (int step = 1; step <= count; ++step) {
     const int i = (start + step) % count;
-    const FList& entry = *MusicList[static_cast<size_t>(i)];
+    const FList& entry = *Player().MusicList[static_cast<size_t>(i)];
     if (matcher.indexIn(entry.S1) >= 0 || matcher.indexIn(entry.S2) >= 0)
       return i;
   }
@@ -240,26 +234,26 @@ int FindEntry(const QString& text, int from) {
 }
 
 bool UndoListEdit() {
+  TMusicPlayer& player = Player();
   if (!StillAsLeft()) {
     ForgetListEdit();
     return false;
   }
-  EditStep step = std::move(gLastStep);
-  gLastStep = {};
+  EditStep step = std::move(LastStep());
+  LastStep() = {};
   switch (step.kind) {
     case EditStep::Kind::Move: {
-      auto moved = std::move(MusicList[static_cast<size_t>(step.to)]);
-      MusicList.erase(MusicList.begin() + step.to);
-      MusicList.insert(MusicList.begin() + step.from, std::move(moved));
+      auto moved = std::move(player.MusicList[static_cast<size_t>(step.to)]);
+      player.MusicList.erase(player.MusicList.begin() + step.to);
+      player.MusicList.insert(player.MusicList.begin() + step.from, std::move(moved));
       return true;
     }
     case EditStep::Kind::Delete:
-      MusicTotalSize += step.removed->Size;
-      MusicList.insert(MusicList.begin() + step.from, std::move(step.removed));
-      PlayIndex = step.playIndex;
-      PlayingIndex = step.playingIndex;
-      if (!RandomOn)
-        OrderPos = PlayIndex;
+      player.MusicTotalSize += step.removed->Size;
+      player.MusicList.insert(player.MusicList.begin() + step.from, std::move(step.removed));
+      player.PlayIndex = step.playIndex;
+      player.PlayingIndex = step.playingIndex;
+      if (!player.RandomOn) player.OrderPos = player.PlayIndex;
       return true;
     case EditStep::Kind::Sort: {
       // before[i] is where the entry now at i came from: send each back there.
@@ -275,4 +269,4 @@ bool UndoListEdit() {
   return false;
 }
 
-void ForgetListEdit() { gLastStep = {}; }
+void ForgetListEdit() { LastStep() = {}; }

@@ -10,6 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
+#include "music/MusicList.h"
+
 // Appends an entry for a file the user chose: title from the file name, the extension as
 // written, size and last write when the file is found (else 0). Returns the new index.
 int AddFile(const QString& path);
@@ -53,3 +58,17 @@ int FindEntry(const QString& text, int from);
 bool UndoListEdit();
 // Forgets the step kept (the list was rebuilt, files were added).
 void ForgetListEdit();
+
+// A move, delete or sort as the undo needs it; the player keeps the last one.
+struct TListEditStep {
+  enum class Kind { None, Move, Delete, Sort } kind = Kind::None;
+  int from = 0;                    // Move: where the entry was; Delete: its index
+  int to = 0;                      // Move: where it went
+  std::unique_ptr<FList> removed;  // Delete: the entry itself
+  int playIndex = 0;               // Delete: the player's indexes before it
+  int playingIndex = 0;
+  std::vector<int> before;        // Sort: before[i] = the old index of the entry now at i
+  int count = 0;                  // the list's size right after the step
+  const FList* marker = nullptr;  // an entry that must still be where the step left it
+  int markerAt = 0;
+};

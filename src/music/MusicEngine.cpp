@@ -3,6 +3,7 @@
 #include "music/FrameUnit.h"
 #include "music/MP3Info.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
@@ -71,14 +72,15 @@ void MusicEngine::SetTitleSink(std::function<void(const TrackTitle&)> sink) {
 }
 
 void MusicEngine::ThreadTick() {
+  TMusicPlayer& player = Player();
   if (stream_.EndPending()) stream_.CheckEnd();
   stream_.ReleaseIdleOutput();
   if (stream_.StreamRunning() && !stream_.BufferPaused()) {
     if (stream_.BufferPlaying()) {
       try {
         stream_.FillBuffer();
-        if ((MusicFormExists.load() && !picture_.ScopeFreshList.load()) ||
-            (ScopeFormExists.load() && !picture_.ScopeFreshScope.load()))
+        if ((player.MusicFormExists.load() && !picture_.ScopeFreshList.load()) ||
+            (player.ScopeFormExists.load() && !picture_.ScopeFreshScope.load()))
           stream_.SampleScope();
       } catch (...) {
         // The output went away under the file: the file is over, the next one follows.
@@ -95,13 +97,13 @@ void MusicEngine::ThreadTick() {
   if (justOpened_)
     justOpened_ = false;
   else
-    PlayerMode.store(QueryMode());
+    player.PlayerMode.store(QueryMode());
 
-  if (PlayerMode.load() == kModePlaying) {
-    if (TrackLength.load() == 0) TrackLength.store(QueryLength());
+  if (player.PlayerMode.load() == kModePlaying) {
+    if (player.TrackLength.load() == 0) player.TrackLength.store(QueryLength());
     if (positionDivider_ > 3) {
       positionDivider_ = 0;
-      TrackPosition.store(QueryPosition());
+      player.TrackPosition.store(QueryPosition());
     } else {
       ++positionDivider_;
     }
@@ -119,9 +121,9 @@ void MusicEngine::Dispatch(int command) {
         CloseCurrent();
         break;
       case kCommandSeek:
-        if (MciDeviceId.load() > 0) mci_->Stop();
+        if (Player().MciDeviceId.load() > 0) mci_->Stop();
         SeekCurrent();
-        if (MciDeviceId.load() > 0) ResumeCurrent();
+        if (Player().MciDeviceId.load() > 0) ResumeCurrent();
         break;
       case kCommandSpeed:
         ApplySpeed();
@@ -144,7 +146,7 @@ void MusicEngine::CheckEnd() { stream_.CheckEnd(); }
 
 void MusicEngine::OpenCurrent() {
   CloseCurrent();
-  PlayerMode.store(kModeOpening);
+  Player().PlayerMode.store(kModeOpening);
   justOpened_ = true;
 
   const QString path = CurrentFile();
@@ -156,10 +158,10 @@ void MusicEngine::OpenCurrent() {
         stream_.PrepareBufferGeometry();
         stream_.SetStreamActive(stream_.StreamLengthMs() > 0);
         if (stream_.StreamActive()) {
-          stream_.StartPlayback(PlaySpeed.load());
-          TrackLength.store(0);
+          stream_.StartPlayback(Player().PlaySpeed.load());
+          Player().TrackLength.store(0);
           positionDivider_ = 4;
-          SpeedControlStale.store(true);
+          Player().SpeedControlStale.store(true);
           if (key == u".mp3;" || key == u".wma;") ReadTagsAtOpen(path, key);
         }
       }
@@ -172,16 +174,16 @@ void MusicEngine::OpenCurrent() {
   }
 
   if (!stream_.StreamActive()) {
-    MciDeviceId.store(mci_->Open(path));
-    if (MciDeviceId.load() == 0) {
-      OpenFailed.store(true);
+    Player().MciDeviceId.store(mci_->Open(path));
+    if (Player().MciDeviceId.load() == 0) {
+      Player().OpenFailed.store(true);
       return;
     }
-    SpeedFixed.store(kFixedSpeedKeys.contains(key));
-    TrackLength.store(0);
+    Player().SpeedFixed.store(kFixedSpeedKeys.contains(key));
+    Player().TrackLength.store(0);
     positionDivider_ = 4;
-    SpeedControlStale.store(true);
-    if (!SpeedFixed.load()) ApplySpeed();
+    Player().SpeedControlStale.store(true);
+    if (!Player().SpeedFixed.load()) ApplySpeed();
     mci_->Play();
   }
 }
@@ -209,7 +211,7 @@ void MusicEngine::ReadTagsAtOpen(const QString& path, const QString& key) {
     artist = tags.Artist;
     title = tags.Titel;
   }
-  TrackLength.store(seconds * 1000);
+  Player().TrackLength.store(seconds * 1000);
   if (seconds <= 0 && !tagged) return;
 
   QString shown;
@@ -221,14 +223,15 @@ void MusicEngine::ReadTagsAtOpen(const QString& path, const QString& key) {
     shown = title;
   else
     shown = FileTitle(path);
-  if (titleSink_) titleSink_(TrackTitle{PlayingIndex.load(), path, shown, seconds});
+  if (titleSink_) titleSink_(TrackTitle{Player().PlayingIndex.load(), path, shown, seconds});
 }
 
 void MusicEngine::CloseCurrent() {
-  TrackPosition.store(0);
-  if (MciDeviceId.load() > 0) {
-    if (mci_->Close()) MciDeviceId.store(0);
-    PlayerMode.store(kModeStopped);
+  TMusicPlayer& player = Player();
+  player.TrackPosition.store(0);
+  if (player.MciDeviceId.load() > 0) {
+    if (mci_->Close()) player.MciDeviceId.store(0);
+    player.PlayerMode.store(kModeStopped);
   }
   if (stream_.StreamActive()) {
     stream_.StopStream();
@@ -236,13 +239,14 @@ void MusicEngine::CloseCurrent() {
     stream_.ResetScope();
     stream_.ReleaseBuffer();
     stream_.SetStreamActive(false);
-    PlayerMode.store(kModeStopped);
+    player.PlayerMode.store(kModeStopped);
   }
 }
 
 void MusicEngine::SeekCurrent() {
-  const int target = SeekPosition.load();
-  if (MciDeviceId.load() > 0) {
+  TMusicPlayer& player = Player();
+  const int target = player.SeekPosition.load();
+  if (player.MciDeviceId.load() > 0) {
     mci_->Seek(target);
     return;
   }
@@ -254,20 +258,21 @@ void MusicEngine::SeekCurrent() {
     stream_.StopStream();
     stream_.SeekStream(time);
   }
-  stream_.StartPlayback(PlaySpeed.load());
+  stream_.StartPlayback(player.PlaySpeed.load());
 }
 
 void MusicEngine::ApplySpeed() {
-  const int speed = PlaySpeed.load();
-  if (MciDeviceId.load() > 0) {
-    if (speed > 0 && !SpeedFixed.load()) mci_->SetSpeed(speed);
+  TMusicPlayer& player = Player();
+  const int speed = player.PlaySpeed.load();
+  if (player.MciDeviceId.load() > 0) {
+    if (speed > 0 && !player.SpeedFixed.load()) mci_->SetSpeed(speed);
     return;
   }
   if (stream_.StreamActive()) stream_.SetSpeed(speed);
 }
 
 void MusicEngine::PauseCurrent() {
-  if (MciDeviceId.load() > 0) {
+  if (Player().MciDeviceId.load() > 0) {
     mci_->Pause();
     return;
   }
@@ -275,15 +280,15 @@ void MusicEngine::PauseCurrent() {
 }
 
 void MusicEngine::ResumeCurrent() {
-  if (MciDeviceId.load() > 0) {
+  if (Player().MciDeviceId.load() > 0) {
     mci_->Play();
     return;
   }
-  if (stream_.StreamActive()) stream_.StartPlayback(PlaySpeed.load());
+  if (stream_.StreamActive()) stream_.StartPlayback(Player().PlaySpeed.load());
 }
 
 int MusicEngine::QueryMode() {
-  if (MciDeviceId.load() > 0) return mci_->Mode();
+  if (Player().MciDeviceId.load() > 0) return mci_->Mode();
   if (stream_.StreamActive()) {
     if (stream_.BufferPaused()) return kModePaused;
     if (stream_.BufferPlaying()) return kModePlaying;
@@ -292,13 +297,13 @@ int MusicEngine::QueryMode() {
 }
 
 int MusicEngine::QueryLength() {
-  if (MciDeviceId.load() > 0) return mci_->LengthMs();
+  if (Player().MciDeviceId.load() > 0) return mci_->LengthMs();
   if (stream_.StreamActive()) return stream_.StreamLengthMs();
   return 0;
 }
 
 int MusicEngine::QueryPosition() {
-  if (MciDeviceId.load() > 0) return mci_->PositionMs();
+  if (Player().MciDeviceId.load() > 0) return mci_->PositionMs();
   if (!stream_.StreamActive()) return 0;
   if (stream_.OutputBuffer() && stream_.BufferPlaying())
     return stream_.PositionFromCursor(stream_.PlayCursor());

@@ -1,7 +1,6 @@
 #include "music/MusicList.h"
 
 #include "music/ListEdits.h"
-#include "music/PlayerEvents.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +8,7 @@
 #include <chrono>
 #include <random>
 
+#include "music/MusicPlayer.h"
 #include "music/PlaylistReader.h"
 #include "music/SoundTypes.h"
 
@@ -32,37 +32,40 @@ QString SharedExtension(QStringView extension) {
 FList* GetEntry(int index) {
   if (index < 0 || index >= MusicCount())
     return nullptr;
-  return MusicList[static_cast<size_t>(index)].get();
+  return Player().MusicList[static_cast<size_t>(index)].get();
 }
 
-int MusicCount() { return static_cast<int>(MusicList.size()); }
+int MusicCount() { return static_cast<int>(Player().MusicList.size()); }
 
 void ClearList() {
-  emit PlayerEvents().ListClearing();
+  TMusicPlayer& player = Player();
+  emit player.ListClearing();
   ForgetListEdit();
-  MusicList.clear();
-  MusicTotalSize = 0;
+  player.MusicList.clear();
+  player.MusicTotalSize = 0;
 }
 
 void ShuffleList() {
+  TMusicPlayer& player = Player();
   const int count = MusicCount();
   if (count < 1)
     return;
   std::mt19937_64 generator(static_cast<std::uint64_t>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-  RandomOrder.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i)
-    RandomOrder[static_cast<size_t>(i)] = i;
+  player.RandomOrder.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) player.RandomOrder[static_cast<size_t>(i)] = i;
   for (int i = count - 1; i > 0; --i) {
     std::uniform_int_distribution<int> pick(0, i);
-    std::swap(RandomOrder[static_cast<size_t>(pick(generator))], RandomOrder[static_cast<size_t>(i)]);
+    std::swap(player.RandomOrder[static_cast<size_t>(pick(generator))],
+              player.RandomOrder[static_cast<size_t>(i)]);
   }
 }
 
 void SetOrderPosOf(int index) {
-  const auto found = std::find(RandomOrder.begin(), RandomOrder.end(), index);
-  if (found != RandomOrder.end())
-    OrderPos = static_cast<int>(found - RandomOrder.begin());
+  TMusicPlayer& player = Player();
+  const auto found = std::find(player.RandomOrder.begin(), player.RandomOrder.end(), index);
+  if (found != player.RandomOrder.end())
+    player.OrderPos = static_cast<int>(found - player.RandomOrder.begin());
 }
 
 QString FileTitle(const QString& path) { return FileTitleOf(path).toString(); }
@@ -85,14 +88,15 @@ bool AddEntry(const QString& path, int kind, bool noMaskCheck, const FileFacts& 
   entry->Ext = SharedExtension(FileExtension(entry->S2));
   entry->Size = facts.size;
   entry->Time = facts.time;
-  MusicTotalSize += facts.size;
-  MusicList.push_back(std::move(entry));
+  Player().MusicTotalSize += facts.size;
+  Player().MusicList.push_back(std::move(entry));
   return true;
 }
 
 void ResetMusicList() {
+  TMusicPlayer& player = Player();
   ClearList();
-  RandomOrder.clear();
-  PlayIndex = 0;
-  OrderPos = 0;
+  player.RandomOrder.clear();
+  player.PlayIndex = 0;
+  player.OrderPos = 0;
 }

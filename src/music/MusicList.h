@@ -21,17 +21,8 @@ struct FList {
 
 using TMusicList = std::vector<std::unique_ptr<FList>>;
 
-// The playlist; index 0 is the first entry.
-inline TMusicList MusicList;
-// Sum of Size of every entry added since the list was last cleared.
-inline qint64 MusicTotalSize = 0;
-// Index of the entry last started (or to be started).
-inline int PlayIndex = 0;
-// Position in the play order: PlayIndex in sequential order, an index into RandomOrder in
-// random order.
-inline int OrderPos = 0;
-// A random permutation of 0..count-1, made again after every load.
-inline std::vector<int> RandomOrder;
+// The list itself (MusicList, MusicTotalSize, PlayIndex, OrderPos, RandomOrder) is kept by the
+// player (MusicPlayer.h).
 
 // The entry at index, or null when there is none.
 FList* GetEntry(int index);

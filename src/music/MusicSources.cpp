@@ -10,7 +10,7 @@
 #include "music/DirectoryScan.h"
 #include "music/FileFacts.h"
 #include "music/MusicList.h"
-#include "music/PlayerEvents.h"
+#include "music/MusicPlayer.h"
 #include "music/PlayerState.h"
 #include "music/PlaylistReader.h"
 #include "music/SoundTypes.h"
@@ -21,9 +21,6 @@
 #include "shell/SystemInfo.h"
 
 namespace {
-
-MusicListHooks hooks;
-QString defaultSourceOverride;
 
 const QString kDirOfMusicKey = QStringLiteral("DirOfMusic");
 const QString kMusicAddSubKey = QStringLiteral("MusicAddSub");
@@ -54,7 +51,7 @@ void LoadFolderItem(const QString& item) {
   if (!IsExistingDirectory(folder))
     return;
   std::vector<ScannedFile> files;
-  ScanDirectoryWithFacts(folder, SoundMasks, IncludeSubdirs, nullptr, true, files);
+  ScanDirectoryWithFacts(folder, SoundMasks, Player().IncludeSubdirs, nullptr, true, files);
   for (const ScannedFile& file : files)
     AddEntry(file.path, kListKindPlain, true, file.facts);
 }
@@ -83,15 +80,11 @@ OutsidePath ClassifyOutsidePath(const QString& given) {
   return {};
 }
 
-// Batches of paths that came from outside while a load ran, oldest first.
-std::vector<QStringList> pendingOutsidePaths;
-
 // Appends sound files named on their own, each once: one that the list holds already keeps its
 // place.
 void AddSingleFiles(const QStringList& files) {
   QSet<QString> present;
-  for (const auto& entry : MusicList)
-    present.insert(entry->S2);
+  for (const auto& entry : Player().MusicList) present.insert(entry->S2);
   for (const QString& file : files) {
     FileFacts facts;
     if (present.contains(file) || !FindFileEntry(file, facts))
@@ -105,17 +98,17 @@ void AddSingleFiles(const QStringList& files) {
 // files after them, and decides where playing goes on.
 void LoadMusicItems(QStringList items, const QString& selectPath, bool adding,
                     const QStringList& singleFiles) {
-  if (!ListIdle)
-    return;
-  ListIdle = false;
+  TMusicPlayer& player = Player();
+  if (!player.ListIdle) return;
+  player.ListIdle = false;
   const bool wasEmpty = MusicCount() == 0;
-  const int mode = PlayerMode.load();
+  const int mode = player.PlayerMode.load();
   const bool sounding = mode == kModePlaying || mode == kModePaused || mode == kModeOpening;
   // Nothing may play from a list that is being rebuilt; what is added to leaves the track
   // that plays alone.
   if (!adding)
     PostPlayerCommand(kCommandClose);
-  RecordSources(MusicSources);
+  RecordSources(player.MusicSources);
   if (!adding)
     ClearList();
   if (items.isEmpty())
@@ -129,55 +122,53 @@ void LoadMusicItems(QStringList items, const QString& selectPath, bool adding,
   }
   AddSingleFiles(singleFiles);
 
-  emit PlayerEvents().ListLoaded();
+  emit player.ListLoaded();
   ShuffleList();
   // A request left from an earlier list names an entry of that list, not of this one.
-  if (!adding)
-    IndexRequested = false;
+  if (!adding) player.IndexRequested = false;
   if (!selectPath.isEmpty()) {
     for (int i = 0; i < MusicCount(); ++i) {
-      if (MusicList[static_cast<size_t>(i)]->S2 == selectPath) {
-        RequestedIndex = i;
-        IndexRequested = true;
+      if (player.MusicList[static_cast<size_t>(i)]->S2 == selectPath) {
+        player.RequestedIndex = i;
+        player.IndexRequested = true;
         break;
       }
     }
   }
   if (adding && !wasEmpty) {
     // The entries before keep their indexes: the walk goes on from the current entry.
-    if (RandomOn)
-      SetOrderPosOf(PlayIndex);
+    if (player.RandomOn)
+      SetOrderPosOf(player.PlayIndex);
     else
-      OrderPos = PlayIndex;
+      player.OrderPos = player.PlayIndex;
     // Stopped (music was off): switching on plays the current entry again.
-    if (!sounding)
-      SuppressAdvance = true;
+    if (!sounding) player.SuppressAdvance = true;
   } else {
     // A new list starts at its beginning: the first entry in list order, the first of the new
     // permutation (a random entry) in random order.
-    OrderPos = 0;
-    PlayIndex = RandomOn && !RandomOrder.empty() ? RandomOrder.front() : 0;
-    SuppressAdvance = true;
+    player.OrderPos = 0;
+    player.PlayIndex =
+        player.RandomOn && !player.RandomOrder.empty() ? player.RandomOrder.front() : 0;
+    player.SuppressAdvance = true;
   }
-  ListIdle = true;
+  player.ListIdle = true;
 }
 
 }  // namespace
 
-void SetMusicListHooks(MusicListHooks newHooks) { hooks = std::move(newHooks); }
+void SetMusicListHooks(MusicListHooks newHooks) { Player().ListHooks = std::move(newHooks); }
 
-const MusicListHooks& ListHooks() { return hooks; }
+const MusicListHooks& ListHooks() { return Player().ListHooks; }
 
 QString DefaultMusicSource() {
-  if (!defaultSourceOverride.isEmpty())
-    return defaultSourceOverride;
+  if (!Player().DefaultSourceOverride.isEmpty()) return Player().DefaultSourceOverride;
   QString dataDir = SystemInfo().ProgramDataDir;
   if (dataDir.isEmpty())
     dataDir = ProgramDataFolder();
   return dataDir + QStringLiteral("Sound");
 }
 
-void SetDefaultMusicSource(const QString& path) { defaultSourceOverride = path; }
+void SetDefaultMusicSource(const QString& path) { Player().DefaultSourceOverride = path; }
 
 bool AddSourceItem(const QString& item, QString& sources) {
   if (sources.isEmpty()) {
@@ -192,49 +183,52 @@ bool AddSourceItem(const QString& item, QString& sources) {
 }
 
 void RecordSources(const QString& sources) {
-  HistoryChanged = true;
+  TMusicPlayer& player = Player();
+  player.HistoryChanged = true;
   if (!sources.isEmpty()) {
-    const qsizetype at = MusicHistory.indexOf(sources);
+    const qsizetype at = player.MusicHistory.indexOf(sources);
     if (at > 0)
-      MusicHistory.move(at, 0);
+      player.MusicHistory.move(at, 0);
     else if (at < 0)
-      MusicHistory.prepend(sources);
-    while (MusicHistory.size() > kHistoryLimit)
-      MusicHistory.removeLast();
+      player.MusicHistory.prepend(sources);
+    while (player.MusicHistory.size() > kHistoryLimit) player.MusicHistory.removeLast();
   }
-  emit PlayerEvents().HistoryChanged();
+  emit player.HistoryUpdated();
 }
 
 void ReadMusicHistory() {
-  if (ReadStringList(kMusicHistoryKey, MusicHistory, kHistoryLimit))
-    HistoryChanged = true;
+  if (ReadStringList(kMusicHistoryKey, Player().MusicHistory, kHistoryLimit))
+    Player().HistoryChanged = true;
 }
 
-void WriteMusicHistory() { WriteStringList(kMusicHistoryKey, MusicHistory, kHistoryLimit); }
+void WriteMusicHistory() {
+  WriteStringList(kMusicHistoryKey, Player().MusicHistory, kHistoryLimit);
+}
 
 void ReadMusicSettings() {
-  MusicSources = ReadString(kDirOfMusicKey, DefaultMusicSource());
-  if (MusicSources.size() < 2)
-    MusicSources = QDir::currentPath();
-  IncludeSubdirs = ReadBool(kMusicAddSubKey, false);
+  TMusicPlayer& player = Player();
+  player.MusicSources = ReadString(kDirOfMusicKey, DefaultMusicSource());
+  if (player.MusicSources.size() < 2) player.MusicSources = QDir::currentPath();
+  player.IncludeSubdirs = ReadBool(kMusicAddSubKey, false);
   ReadMusicHistory();
 }
 
 void WriteMusicSettings() {
   if (!SettingsWritable())
     return;
-  WriteString(kDirOfMusicKey, MusicSources);
-  WriteBool(kMusicAddSubKey, IncludeSubdirs);
+  WriteString(kDirOfMusicKey, Player().MusicSources);
+  WriteBool(kMusicAddSubKey, Player().IncludeSubdirs);
   WriteMusicHistory();
 }
 
 void LoadMusic(const QString& selectPath) {
-  const bool adding = OpenMode == kAddDirectory || OpenMode == kAddList;
+  TMusicPlayer& player = Player();
+  const bool adding = player.OpenMode == kAddDirectory || player.OpenMode == kAddList;
   QStringList items;
-  if (OpenMode != kOpenFromHistory)
-    items.append(OpenTarget);
+  if (player.OpenMode != kOpenFromHistory)
+    items.append(player.OpenTarget);
   else
-    items = MusicSources.split(u';', Qt::SkipEmptyParts);
+    items = player.MusicSources.split(u';', Qt::SkipEmptyParts);
   LoadMusicItems(items, selectPath, adding, {});
 }
 
@@ -244,19 +238,19 @@ void StartLoad(const QString& selectPath) {
 }
 
 void ApplyOpenRequest() {
-  OpenRequested = false;
-  if ((OpenMode == kAddDirectory || OpenMode == kAddList) && !MusicSources.isEmpty()) {
-    if (!AddSourceItem(OpenTarget, MusicSources))
-      return;
+  TMusicPlayer& player = Player();
+  player.OpenRequested = false;
+  if ((player.OpenMode == kAddDirectory || player.OpenMode == kAddList) &&
+      !player.MusicSources.isEmpty()) {
+    if (!AddSourceItem(player.OpenTarget, player.MusicSources)) return;
   } else {
-    MusicSources = OpenTarget;
+    player.MusicSources = player.OpenTarget;
   }
   StartLoad(QString());
 }
 
 bool ApplyOpenRequestWhenDue() {
-  if (!OpenRequested || PlayerCommandPending() || !ListIdle)
-    return false;
+  if (!Player().OpenRequested || PlayerCommandPending() || !Player().ListIdle) return false;
   ApplyOpenRequest();
   return true;
 }
@@ -273,13 +267,13 @@ bool OpenSoundPaths(const QStringList& paths) {
   }
   if (usable.empty())
     return false;
-  if (!ListIdle) {
+  if (!Player().ListIdle) {
     // Carried out by the player tick once the list is free; nothing changes before that, so
     // a source that never loads is never stored.
-    pendingOutsidePaths.push_back(paths);
+    Player().PendingOutsidePaths.push_back(paths);
     return true;
   }
-  Call(hooks.savePlacement);
+  Call(Player().ListHooks.savePlacement);
   // The first path's source becomes the list; further folders and lists join it as sources,
   // further sound files as entries of their own.
   const OutsidePath& first = usable.front();
@@ -292,9 +286,9 @@ bool OpenSoundPaths(const QStringList& paths) {
     else if (AddSourceItem(usable[i].path, sources))
       items.append(usable[i].path);
   }
-  MusicSources = sources;
-  OpenMode = kOpenDirectory;
-  OpenTarget = items.first();
+  Player().MusicSources = sources;
+  Player().OpenMode = kOpenDirectory;
+  Player().OpenTarget = items.first();
   SwitchMusicOn();
   LoadMusicItems(items, first.kind == OutsideKind::Sound ? first.path : QString(), false,
                  singleFiles);
@@ -304,37 +298,38 @@ bool OpenSoundPaths(const QStringList& paths) {
 void OpenSoundPath(const QString& path) { OpenSoundPaths(QStringList{path}); }
 
 bool OpenPendingSoundPaths() {
-  if (!ListIdle || pendingOutsidePaths.empty())
-    return false;
+  TMusicPlayer& player = Player();
+  if (!player.ListIdle || player.PendingOutsidePaths.empty()) return false;
   std::vector<QStringList> batches;
-  batches.swap(pendingOutsidePaths);
+  batches.swap(player.PendingOutsidePaths);
   for (const QStringList& paths : batches)
     OpenSoundPaths(paths);
   return true;
 }
 
 void OpenPathInWindow(bool force, const QString& path) {
+  TMusicPlayer& player = Player();
   const bool shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
   if (!force && !(shift && PathExists(path)))
     return;
   if (IsExistingDirectory(path)) {
-    OpenTarget = path;
-    OpenMode = kOpenDirectory;
-    OpenRequested = true;
+    player.OpenTarget = path;
+    player.OpenMode = kOpenDirectory;
+    player.OpenRequested = true;
   } else if (MatchesMasks(path, ListMasks)) {
-    MusicSources.clear();
-    OpenTarget = path;
-    OpenMode = kOpenDirectory;
-    OpenRequested = true;
+    player.MusicSources.clear();
+    player.OpenTarget = path;
+    player.OpenMode = kOpenDirectory;
+    player.OpenRequested = true;
   } else {
     const QString file = AbsolutePath(path);
     const QString folder = FolderOf(file);
-    MusicSources = folder;
-    OpenMode = kOpenDirectory;
-    OpenTarget = folder;
+    player.MusicSources = folder;
+    player.OpenMode = kOpenDirectory;
+    player.OpenTarget = folder;
     StartLoad(file);
   }
-  Call(hooks.showMusicWindow);
+  Call(player.ListHooks.showMusicWindow);
 }
 
 void CollectMusicAtStart(const QStringList& arguments) {
@@ -344,9 +339,10 @@ void CollectMusicAtStart(const QStringList& arguments) {
 }
 
 void ResetMusicSources() {
-  pendingOutsidePaths.clear();
+  TMusicPlayer& player = Player();
+  player.PendingOutsidePaths.clear();
   ResetMusicList();
   ResetPlayerState();
-  OpenMode = kOpenFromHistory;
-  ListIdle = true;
+  player.OpenMode = kOpenFromHistory;
+  player.ListIdle = true;
 }

@@ -15,24 +15,13 @@ enum : int {
   kAddList = 4,
 };
 
-// The sources of the list: folders and playlist files separated by ";".
-inline QString MusicSources;
-inline int OpenMode = kOpenFromHistory;
-// The folder or playlist file chosen for the next source request.
-inline QString OpenTarget;
-// Folder scans descend into sub-folders.
-inline bool IncludeSubdirs = false;
-// No load is running; a load refuses to start while this is false.
-inline bool ListIdle = true;
-// The most recently loaded MusicSources values, most recent first, at most kHistoryLimit.
-inline QStringList MusicHistory;
-// MusicHistory was read with entries or changed; whoever shows it rebuilds and clears it.
-inline bool HistoryChanged = false;
+// The sources and their requests (MusicSources, OpenMode, OpenTarget, IncludeSubdirs, ListIdle,
+// MusicHistory, HistoryChanged) are kept by the player (MusicPlayer.h).
 
 inline constexpr int kHistoryLimit = 24;
 
 // What the list asks of the windows above the music library (a load's end and a change of the
-// history are told through TPlayerEvents). Each may be left empty (nothing to do).
+// history are told through TMusicPlayer). Each may be left empty (nothing to do).
 struct MusicListHooks {
   // A file is opened from outside: the main window's placement becomes the playlist window's
   // default placement.

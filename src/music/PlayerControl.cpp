@@ -2,8 +2,8 @@
 
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
-#include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 
 #include <QFileInfo>
@@ -12,17 +12,14 @@
 
 namespace {
 
-PlayerControlHooks gHooks;
-// The file whose open failed last: switching music on again passes over it instead of bringing
-// the same message back.
-QString gFailedFile;
-
 template <typename Hook, typename... Args>
 void Call(const Hook& hook, Args&&... args) {
   if (hook) hook(std::forward<Args>(args)...);
 }
 
-bool MusicWindowExists() { return gHooks.musicWindowExists && gHooks.musicWindowExists(); }
+bool MusicWindowExists() {
+  return Player().ControlHooks.musicWindowExists && Player().ControlHooks.musicWindowExists();
+}
 
 bool StreamActiveNow() {
   const plitkon::MusicEngine* engine = plitkon::Engine();
@@ -37,112 +34,123 @@ QString CaptionOf(int index, const FList& entry) {
 // The entry at index is the file last handed to the playback thread.
 bool IsCurrentFile(int index) {
   const FList* entry = GetEntry(index);
-  return entry && index == PlayingIndex.load() && entry->S2 == CurrentFile();
+  return entry && index == Player().PlayingIndex.load() && entry->S2 == CurrentFile();
 }
 
 // The entry at index is the file that plays or is paused right now.
 bool IsPlayingNow(int index) {
-  const int mode = PlayerMode.load();
+  const int mode = Player().PlayerMode.load();
   return IsCurrentFile(index) && (mode == kModePlaying || mode == kModePaused);
 }
 
-void SelectPlayIndex() { emit PlayerEvents().TrackStarted(PlayIndex); }
+void SelectPlayIndex() { emit Player().TrackStarted(Player().PlayIndex); }
 
 // Walks the play order one step (backwards for "previous"), wrapping at both ends.
 void StepOrder() {
+  TMusicPlayer& player = Player();
   const int count = MusicCount();
-  if (PreviousRequested)
-    OrderPos = OrderPos < 1 ? count - 1 : OrderPos - 1;
+  if (player.PreviousRequested)
+    player.OrderPos = player.OrderPos < 1 ? count - 1 : player.OrderPos - 1;
   else
-    OrderPos = OrderPos >= count - 1 ? 0 : OrderPos + 1;
-  const bool random = RandomOn && OrderPos >= 0 && OrderPos < static_cast<int>(RandomOrder.size());
-  PlayIndex = random ? RandomOrder[static_cast<size_t>(OrderPos)] : OrderPos;
+    player.OrderPos = player.OrderPos >= count - 1 ? 0 : player.OrderPos + 1;
+  const bool random = player.RandomOn && player.OrderPos >= 0 &&
+                      player.OrderPos < static_cast<int>(player.RandomOrder.size());
+  player.PlayIndex =
+      random ? player.RandomOrder[static_cast<size_t>(player.OrderPos)] : player.OrderPos;
 }
 
 }  // namespace
 
-void SetPlayerControlHooks(PlayerControlHooks hooks) { gHooks = std::move(hooks); }
+void SetPlayerControlHooks(PlayerControlHooks hooks) { Player().ControlHooks = std::move(hooks); }
 
 void PreviousTrack() {
-  PauseOn = false;
-  PreviousRequested = true;
-  emit PlayerEvents().StateChanged();
+  TMusicPlayer& player = Player();
+  player.PauseOn = false;
+  player.PreviousRequested = true;
+  emit player.StateChanged();
 }
 
 void NextTrack() {
-  PauseOn = false;
-  NextRequested = true;
-  emit PlayerEvents().StateChanged();
+  TMusicPlayer& player = Player();
+  player.PauseOn = false;
+  player.NextRequested = true;
+  emit player.StateChanged();
 }
 
 void ToBeginning() { SeekTo(0); }
 
 void SeekTo(int ms) {
-  const int mode = PlayerMode.load();
+  TMusicPlayer& player = Player();
+  const int mode = player.PlayerMode.load();
   if (mode != kModePlaying && mode != kModePaused) return;
   ms = std::max(ms, 0);
-  SeekPosition.store(ms);
+  player.SeekPosition.store(ms);
   PostPlayerCommand(kCommandSeek);
-  PauseOn = false;
-  emit PlayerEvents().StateChanged();
-  emit PlayerEvents().Seeked(ms);
+  player.PauseOn = false;
+  emit player.StateChanged();
+  emit player.Seeked(ms);
 }
 
 void PlayToggle() {
-  PlayOn = !PlayOn;
-  PauseOn = false;
-  const FList* entry = GetEntry(PlayIndex);
-  SuppressAdvance = !(entry && !gFailedFile.isEmpty() && entry->S2 == gFailedFile);
-  emit PlayerEvents().StateChanged();
+  TMusicPlayer& player = Player();
+  player.PlayOn = !player.PlayOn;
+  player.PauseOn = false;
+  const FList* entry = GetEntry(player.PlayIndex);
+  player.SuppressAdvance =
+      !(entry && !player.FailedFile.isEmpty() && entry->S2 == player.FailedFile);
+  emit player.StateChanged();
 }
 
 void PauseToggle() {
-  PauseOn = !PauseOn;
-  PostPlayerCommand(PauseOn ? kCommandPause : kCommandResume);
-  emit PlayerEvents().StateChanged();
+  TMusicPlayer& player = Player();
+  player.PauseOn = !player.PauseOn;
+  PostPlayerCommand(player.PauseOn ? kCommandPause : kCommandResume);
+  emit player.StateChanged();
 }
 
 void RandomToggle() {
-  RandomOn = !RandomOn;
-  if (RandomOn)
-    SetOrderPosOf(PlayIndex);
+  TMusicPlayer& player = Player();
+  player.RandomOn = !player.RandomOn;
+  if (player.RandomOn)
+    SetOrderPosOf(player.PlayIndex);
   else
-    OrderPos = PlayIndex;
-  emit PlayerEvents().StateChanged();
+    player.OrderPos = player.PlayIndex;
+  emit player.StateChanged();
 }
 
 void ShowList() {
-  Call(gHooks.savePlacement);
+  TMusicPlayer& player = Player();
+  Call(player.ControlHooks.savePlacement);
   if (MusicWindowExists())
-    Call(gHooks.raiseMusicWindow);
+    Call(player.ControlHooks.raiseMusicWindow);
   else
-    Call(gHooks.showMusicWindow);
-  Call(gHooks.focusMainWindow);
+    Call(player.ControlHooks.showMusicWindow);
+  Call(player.ControlHooks.focusMainWindow);
 }
 
 void PlayEntry(int index) {
-  if (!PlayOn)
-    PlayToggle();
-  if (PauseOn)
-    PauseToggle();
-  SuppressAdvance = true;
-  RequestedIndex = index;
-  IndexRequested = true;
+  TMusicPlayer& player = Player();
+  if (!player.PlayOn) PlayToggle();
+  if (player.PauseOn) PauseToggle();
+  player.SuppressAdvance = true;
+  player.RequestedIndex = index;
+  player.IndexRequested = true;
 }
 
 void StopPlaying() { SetPlayOn(false); }
 
 void StartTrack() {
+  TMusicPlayer& player = Player();
   if (MusicCount() > 0) {
-    if (PlayIndex < 0 || PlayIndex >= MusicCount()) PlayIndex = 0;
-    const FList* entry = GetEntry(PlayIndex);
-    SetCurrentFile(entry->S2, PlayIndex);
+    if (player.PlayIndex < 0 || player.PlayIndex >= MusicCount()) player.PlayIndex = 0;
+    const FList* entry = GetEntry(player.PlayIndex);
+    SetCurrentFile(entry->S2, player.PlayIndex);
     PostPlayerCommand(kCommandOpen);
-    TrackCaption = CaptionOf(PlayIndex, *entry);
-    emit PlayerEvents().CaptionChanged(TrackCaption);
-    gFailedFile.clear();
+    player.TrackCaption = CaptionOf(player.PlayIndex, *entry);
+    emit player.CaptionChanged(player.TrackCaption);
+    player.FailedFile.clear();
   }
-  SuppressAdvance = false;
+  player.SuppressAdvance = false;
 }
 
 QString OpenFailureText(const QString& file) {
@@ -152,100 +160,103 @@ QString OpenFailureText(const QString& file) {
 }
 
 void PlayerTick() {
-  if (KeepAwakeCounter > 30) {
-    KeepAwakeCounter = 0;
-    if (ScopeFrames.load() > 0) {
-      ScopeFrames.store(0);
-      Call(gHooks.keepAwake);
+  TMusicPlayer& player = Player();
+  if (player.KeepAwakeCounter > 30) {
+    player.KeepAwakeCounter = 0;
+    if (player.ScopeFrames.load() > 0) {
+      player.ScopeFrames.store(0);
+      Call(player.ControlHooks.keepAwake);
     }
   } else {
-    ++KeepAwakeCounter;
+    ++player.KeepAwakeCounter;
   }
 
-  if (PlayerCommandPending() || !ListIdle) return;
+  if (PlayerCommandPending() || !player.ListIdle) return;
 
-  if (OpenFailed.exchange(false)) {
-    gFailedFile = CurrentFile();
+  if (player.OpenFailed.exchange(false)) {
+    player.FailedFile = CurrentFile();
     StopPlaying();
     // Nothing plays: the caption must not name the file that could not be opened.
-    emit PlayerEvents().CaptionChanged(QString());
-    Call(gHooks.showMessage, OpenFailureText(gFailedFile));
+    emit player.CaptionChanged(QString());
+    Call(player.ControlHooks.showMessage, OpenFailureText(player.FailedFile));
   }
 
-  if (SpeedControlStale.exchange(false))
-    emit PlayerEvents().SpeedControlChanged(!SpeedFixed.load() || StreamActiveNow());
+  if (player.SpeedControlStale.exchange(false))
+    emit player.SpeedControlChanged(!player.SpeedFixed.load() || StreamActiveNow());
 
-  if (RequestedSpeed != PlaySpeed.load()) {
-    PlaySpeed.store(RequestedSpeed);
+  if (player.RequestedSpeed != player.PlaySpeed.load()) {
+    player.PlaySpeed.store(player.RequestedSpeed);
     PostPlayerCommand(kCommandSpeed);
   }
 
   OpenPendingSoundPaths();
   ApplyOpenRequestWhenDue();
 
-  if (PlayOn) {
+  if (player.PlayOn) {
     if (MusicCount() == 0) {
       StopPlaying();
-      emit PlayerEvents().CaptionChanged(QStringLiteral("Звуковые файлы не найдены"));
-    } else if (IndexRequested) {
-      IndexRequested = false;
+      emit player.CaptionChanged(QStringLiteral("Звуковые файлы не найдены"));
+    } else if (player.IndexRequested) {
+      player.IndexRequested = false;
       // Only the file that sounds right now is left alone; an entry that merely has the same
       // number (nothing played yet, another list, a file that ended) starts.
-      if (RequestedIndex == PlayIndex && IsPlayingNow(RequestedIndex)) {
-        SuppressAdvance = false;
+      if (player.RequestedIndex == player.PlayIndex && IsPlayingNow(player.RequestedIndex)) {
+        player.SuppressAdvance = false;
       } else {
-        PlayIndex = RequestedIndex;
-        if (RandomOn)
-          SetOrderPosOf(PlayIndex);
+        player.PlayIndex = player.RequestedIndex;
+        if (player.RandomOn)
+          SetOrderPosOf(player.PlayIndex);
         else
-          OrderPos = PlayIndex;
+          player.OrderPos = player.PlayIndex;
         StartTrack();
         SelectPlayIndex();
       }
     } else {
-      const int mode = PlayerMode.load();
+      const int mode = player.PlayerMode.load();
       const bool over = mode != kModePlaying && mode != kModePaused && mode != kModeOpening;
-      const bool asked = NextRequested || PreviousRequested;
+      const bool asked = player.NextRequested || player.PreviousRequested;
       if (over || asked) {
         // "Next" and "previous" always step, even when the entry at PlayIndex waits to start.
-        if (SuppressAdvance && !asked)
-          SuppressAdvance = false;
+        if (player.SuppressAdvance && !asked)
+          player.SuppressAdvance = false;
         else
           StepOrder();
-        PreviousRequested = false;
-        NextRequested = false;
+        player.PreviousRequested = false;
+        player.NextRequested = false;
         StartTrack();
         SelectPlayIndex();
       }
     }
-  } else if (MciDeviceId.load() > 0 || StreamActiveNow()) {
+  } else if (player.MciDeviceId.load() > 0 || StreamActiveNow()) {
     PostPlayerCommand(kCommandClose);
-    emit PlayerEvents().CaptionChanged(QString());
+    emit player.CaptionChanged(QString());
   }
 
-  if (ShowListRequested) {
-    ShowListRequested = false;
-    if (!MusicWindowExists()) Call(gHooks.showMusicWindow);
-    Call(gHooks.focusMainWindow);
+  if (player.ShowListRequested) {
+    player.ShowListRequested = false;
+    if (!MusicWindowExists()) Call(player.ControlHooks.showMusicWindow);
+    Call(player.ControlHooks.focusMainWindow);
   }
 }
 
 void TitleFound(int index) {
+  TMusicPlayer& player = Player();
   // The title is read while the file opens, after the caption was set from the file name.
-  if (PlayOn && IsCurrentFile(index)) {
-    TrackCaption = CaptionOf(index, *GetEntry(index));
-    emit PlayerEvents().CaptionChanged(TrackCaption);
+  if (player.PlayOn && IsCurrentFile(index)) {
+    player.TrackCaption = CaptionOf(index, *GetEntry(index));
+    emit player.CaptionChanged(player.TrackCaption);
   }
-  emit PlayerEvents().TitleFound(index);
+  emit player.TitleFound(index);
 }
 
 void ResetPlayerControl() {
-  NextRequested = false;
-  PreviousRequested = false;
-  RequestedSpeed = 1000;
-  ShowListRequested = false;
-  KeepAwakeCounter = 0;
-  ScopeFrames.store(0);
-  TrackCaption.clear();
-  gFailedFile.clear();
+  TMusicPlayer& player = Player();
+  player.NextRequested = false;
+  player.PreviousRequested = false;
+  player.RequestedSpeed = 1000;
+  player.ShowListRequested = false;
+  player.KeepAwakeCounter = 0;
+  player.ScopeFrames.store(0);
+  player.TrackCaption.clear();
+  player.FailedFile.clear();
 }

@@ -12,24 +12,14 @@
 #include <atomic>
 #include <functional>
 
-
-inline bool NextRequested = false;
-inline bool PreviousRequested = false;
-// Per mille; the playlist window's speed × 10, at start the setting SpeedSound × 10.
-inline int RequestedSpeed = 1000;
-// Open the playlist window on the next tick.
-inline bool ShowListRequested = false;
-// Player ticks 0..31 between two reports that the display is in use.
-inline int KeepAwakeCounter = 0;
-// Raised by the oscilloscope for every picture it draws; cleared by the tick.
-inline std::atomic<int> ScopeFrames{0};
-// Number and title of the track last started.
-inline QString TrackCaption;
+// The requests and the caption (NextRequested, PreviousRequested, RequestedSpeed,
+// ShowListRequested, KeepAwakeCounter, ScopeFrames, TrackCaption) are kept by the player
+// (MusicPlayer.h).
 
 inline constexpr int kPlayerTickMs = 900;
 
 // What the player asks of the windows that host it (the game window sets them). What it tells
-// its watchers goes through TPlayerEvents instead, to any number of them.
+// its watchers goes through TMusicPlayer instead, to any number of them.
 struct PlayerControlHooks {
   // An information box with the program's name as its caption.
   std::function<void(const QString&)> showMessage{};

@@ -1,6 +1,5 @@
 #include "music/PlayerState.h"
-
-#include "music/PlayerEvents.h"
+#include "music/MusicPlayer.h"
 
 #include <array>
 #include <functional>
@@ -8,23 +7,10 @@
 
 namespace {
 
-// A handful of waiting commands is already more than a user can give between two ticks; when
-// it is full the oldest goes, the one a newer command has most likely made moot.
-constexpr int kQueueSize = 8;
+using CommandQueue = TMusicPlayer::CommandQueue;
+constexpr int kQueueSize = CommandQueue::kSize;
 
-struct CommandQueue {
-  std::mutex mutex;
-  std::array<int, kQueueSize> commands{};
-  int count = 0;
-  bool running = false;
-  QString currentFile;
-  std::function<void()> waker;
-};
-
-CommandQueue& Queue() {
-  static CommandQueue queue;
-  return queue;
-}
+CommandQueue& Queue() { return Player().Commands; }
 
 }  // namespace
 
@@ -32,7 +18,7 @@ void SetCurrentFile(const QString& path, int index) {
   CommandQueue& q = Queue();
   std::lock_guard lock(q.mutex);
   q.currentFile = path;
-  PlayingIndex.store(index);
+  Player().PlayingIndex.store(index);
 }
 
 QString CurrentFile() {
@@ -102,26 +88,27 @@ void ClearPlayerCommands() {
 }
 
 void ResetPlayerState() {
+  TMusicPlayer& player = Player();
   ClearPlayerCommands();
   SetCurrentFile({}, 0);
-  PlayerMode.store(kModeStopped);
-  TrackLength.store(0);
-  TrackPosition.store(0);
-  SeekPosition.store(0);
-  PlaySpeed.store(1000);
-  MciDeviceId.store(0);
-  SpeedFixed.store(true);
-  OpenFailed.store(false);
-  SpeedControlStale.store(false);
-  RequestedIndex = 0;
-  IndexRequested = false;
-  SuppressAdvance = false;
-  OpenRequested = false;
+  player.PlayerMode.store(kModeStopped);
+  player.TrackLength.store(0);
+  player.TrackPosition.store(0);
+  player.SeekPosition.store(0);
+  player.PlaySpeed.store(1000);
+  player.MciDeviceId.store(0);
+  player.SpeedFixed.store(true);
+  player.OpenFailed.store(false);
+  player.SpeedControlStale.store(false);
+  player.RequestedIndex = 0;
+  player.IndexRequested = false;
+  player.SuppressAdvance = false;
+  player.OpenRequested = false;
 }
 
 void SetPlayOn(bool on) {
-  PlayOn = on;
-  emit PlayerEvents().StateChanged();
+  Player().PlayOn = on;
+  emit Player().StateChanged();
 }
 
 void SwitchMusicOn() { SetPlayOn(true); }

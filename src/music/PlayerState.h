@@ -15,7 +15,8 @@
 //   the user-interface thread), SpeedControlStale (likewise): written by the playback thread.
 // - MusicFormExists, ScopeFormExists: written by the windows, read by the playback thread to
 //   know whether anybody wants a sample picture.
-// - The request flags below them: user-interface thread only.
+// - The request flags (RequestedIndex, IndexRequested, SuppressAdvance, OpenRequested):
+//   user-interface thread only.
 #include <QString>
 
 #include <atomic>
@@ -40,19 +41,7 @@ enum : int {
   kModeOpening = 530,
 };
 
-inline std::atomic<int> PlayerMode{kModeStopped};
-inline std::atomic<int> TrackLength{0};    // ms, 0 until known
-inline std::atomic<int> TrackPosition{0};  // ms
-
-inline std::atomic<int> PlayingIndex{0};     // index in the music list of CurrentFile
-inline std::atomic<int> SeekPosition{0};     // ms, the target of a seek
-inline std::atomic<int> PlaySpeed{1000};     // per mille
-inline std::atomic<int> MciDeviceId{0};      // device of a file on the MIDI path, 0 when none
-inline std::atomic<bool> SpeedFixed{true};   // the file on the MIDI path keeps its own speed
-inline std::atomic<bool> OpenFailed{false};  // no path could open CurrentFile
-inline std::atomic<bool> SpeedControlStale{false};  // an open succeeded: re-check the speed box
-inline std::atomic<bool> MusicFormExists{false};
-inline std::atomic<bool> ScopeFormExists{false};
+// The words themselves, and the request flags, are kept by the player (MusicPlayer.h).
 
 // The file to open; set by the user-interface thread before it posts kCommandOpen.
 void SetCurrentFile(const QString& path, int index);
@@ -71,24 +60,10 @@ bool PlayerCommandPending();
 int LastPostedCommand();
 void ClearPlayerCommands();
 
-// Music on (the menu item MIPlay "Воспроизводить"), paused (MIPause "Пауза"), random order
-// (MIRandom "Случайный выбор"). Change them through the player's operations, which tell the
-// watchers (TPlayerEvents::StateChanged).
-inline bool PlayOn = true;
-inline bool PauseOn = false;
-inline bool RandomOn = true;
-// Music on or off, told to the watchers.
+// Music on or off (PlayOn), told to the watchers.
 void SetPlayOn(bool on);
 // Music on (a load started by request).
 void SwitchMusicOn();
-
-// A request to start the entry RequestedIndex of the music list.
-inline int RequestedIndex = 0;
-inline bool IndexRequested = false;
-// The next start plays PlayIndex again instead of stepping on.
-inline bool SuppressAdvance = false;
-// OpenTarget and OpenMode wait for the player tick (ApplyOpenRequest).
-inline bool OpenRequested = false;
 
 // Back to the state of a fresh start: no command, stopped, nothing requested.
 void ResetPlayerState();

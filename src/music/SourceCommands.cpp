@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "music/FileFacts.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerState.h"
 #include "shell/AttentionHelpers.h"
@@ -51,37 +52,38 @@ QString OpenListFilter() {
 }
 
 void ChooseSource(QWidget* owner) {
-  const QString first = MusicSources.section(u';', 0, 0);
-  OpenTarget = IsExistingDirectory(first) || IsExistingFile(first) ? first : QString();
+  TMusicPlayer& player = Player();
+  const QString first = player.MusicSources.section(u';', 0, 0);
+  player.OpenTarget = IsExistingDirectory(first) || IsExistingFile(first) ? first : QString();
   GlideOff glideOff;
-  if (OpenMode == kOpenDirectory || OpenMode == kAddDirectory) {
+  if (player.OpenMode == kOpenDirectory || player.OpenMode == kAddDirectory) {
     QFileDialog dialog(DialogOwner(owner), FolderPickerTitle());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setWindowModality(Qt::ApplicationModal);
-    StartAt(dialog, OpenTarget);
+    StartAt(dialog, player.OpenTarget);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return;
-    OpenTarget = dialog.selectedFiles().constFirst();
-    OpenRequested = true;
-  } else if (OpenMode == kOpenList || OpenMode == kAddList) {
-    OpenMode -= 2;
+    player.OpenTarget = dialog.selectedFiles().constFirst();
+    player.OpenRequested = true;
+  } else if (player.OpenMode == kOpenList || player.OpenMode == kAddList) {
+    player.OpenMode -= 2;
     QFileDialog dialog(DialogOwner(owner), QStringLiteral("Открыть"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(OpenListFilter());
     dialog.setWindowModality(Qt::ApplicationModal);
-    StartAt(dialog, OpenTarget);
+    StartAt(dialog, player.OpenTarget);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return;
-    OpenTarget = dialog.selectedFiles().constFirst();
-    OpenRequested = true;
+    player.OpenTarget = dialog.selectedFiles().constFirst();
+    player.OpenRequested = true;
   }
 }
 
 void MusicSourceCommand(QWidget* owner, int tag) {
   BeginModalDialog();
-  OpenMode = tag;
+  Player().OpenMode = tag;
   ChooseSource(owner);
   EndModalDialog();
 }

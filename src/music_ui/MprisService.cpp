@@ -5,9 +5,9 @@
 #include "music/MixerControl.h"
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
-#include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 #include "music/SoundTypes.h"
 #include "music/WMAInfo.h"
@@ -133,7 +133,7 @@ plitkon::MixerControl* ReadyMixer() {
 }
 
 bool TrackOpen() {
-  const int mode = PlayerMode.load();
+  const int mode = Player().PlayerMode.load();
   return mode == kModePlaying || mode == kModePaused;
 }
 
@@ -184,18 +184,18 @@ void TMprisService::Unregister() {
 }
 
 void TMprisService::FollowThePlayer() {
-  TPlayerEvents& events = PlayerEvents();
-  connect(&events, &TPlayerEvents::StateChanged, this, &TMprisService::Refresh);
-  connect(&events, &TPlayerEvents::TrackStarted, this, &TMprisService::Refresh);
-  connect(&events, &TPlayerEvents::TitleFound, this, &TMprisService::Refresh);
-  connect(&events, &TPlayerEvents::CaptionChanged, this, &TMprisService::Refresh);
-  connect(&events, &TPlayerEvents::SpeedControlChanged, this, &TMprisService::Refresh);
-  connect(&events, &TPlayerEvents::ListClearing, this, &TMprisService::Refresh);
-  connect(&events, &TPlayerEvents::ListLoaded, this, [this] {
+  TMusicPlayer& events = Player();
+  connect(&events, &TMusicPlayer::StateChanged, this, &TMprisService::Refresh);
+  connect(&events, &TMusicPlayer::TrackStarted, this, &TMprisService::Refresh);
+  connect(&events, &TMusicPlayer::TitleFound, this, &TMprisService::Refresh);
+  connect(&events, &TMusicPlayer::CaptionChanged, this, &TMprisService::Refresh);
+  connect(&events, &TMusicPlayer::SpeedControlChanged, this, &TMprisService::Refresh);
+  connect(&events, &TMusicPlayer::ListClearing, this, &TMprisService::Refresh);
+  connect(&events, &TMusicPlayer::ListLoaded, this, [this] {
     ++listNumber_;
     Refresh();
   });
-  connect(&events, &TPlayerEvents::Seeked, this, [this](int positionMs) {
+  connect(&events, &TMusicPlayer::Seeked, this, [this](int positionMs) {
     Refresh();
     if (registered_)
       emit Seeked(qlonglong(positionMs) * 1000);
@@ -242,27 +242,25 @@ QStringList TMprisService::SupportedMimeTypes() const {
 void TMprisService::Play() {
   if (!CanPlay())
     return;
-  if (!PlayOn)
+  if (!Player().PlayOn)
     PlayToggle();
-  else if (PauseOn)
+  else if (Player().PauseOn)
     PauseToggle();
 }
 
 void TMprisService::Pause() {
-  if (PlayOn && !PauseOn)
-    PauseToggle();
+  if (Player().PlayOn && !Player().PauseOn) PauseToggle();
 }
 
 void TMprisService::PlayPause() {
-  if (!PlayOn)
+  if (!Player().PlayOn)
     Play();
   else
     PauseToggle();
 }
 
 void TMprisService::Stop() {
-  if (PlayOn)
-    PlayToggle();
+  if (Player().PlayOn) PlayToggle();
 }
 
 void TMprisService::Next() {
@@ -279,8 +277,8 @@ void TMprisService::Seek(qlonglong offsetUs) {
   if (!CanSeek())
     return;
   // In milliseconds first: no offset, however large, overflows the sum.
-  const qlonglong target = qlonglong(TrackPosition.load()) + offsetUs / 1000;
-  if (target >= TrackLength.load())
+  const qlonglong target = qlonglong(Player().TrackPosition.load()) + offsetUs / 1000;
+  if (target >= Player().TrackLength.load())
     Next();  // past the end counts as the next track
   else
     SeekTo(static_cast<int>(std::max<qlonglong>(target, 0)));
@@ -291,8 +289,7 @@ void TMprisService::SetPosition(const QDBusObjectPath& trackId, qlonglong positi
   // are ignored.
   if (!CanSeek() || trackId != CurrentTrackId())
     return;
-  if (positionUs < 0 || positionUs > qlonglong(TrackLength.load()) * 1000)
-    return;
+  if (positionUs < 0 || positionUs > qlonglong(Player().TrackLength.load()) * 1000) return;
   SeekTo(static_cast<int>(positionUs / 1000));
 }
 
@@ -311,16 +308,15 @@ void TMprisService::OpenUri(const QString& uri) {
 // ---- org.mpris.MediaPlayer2.Player: properties ----
 
 QString TMprisService::PlaybackStatus() const {
-  if (!PlayOn || MusicCount() == 0)
-    return QStringLiteral("Stopped");
-  return PauseOn ? QStringLiteral("Paused") : QStringLiteral("Playing");
+  if (!Player().PlayOn || MusicCount() == 0) return QStringLiteral("Stopped");
+  return Player().PauseOn ? QStringLiteral("Paused") : QStringLiteral("Playing");
 }
 
-double TMprisService::Rate() const { return RequestedSpeed / 1000.0; }
+double TMprisService::Rate() const { return Player().RequestedSpeed / 1000.0; }
 
 bool TMprisService::SpeedAdjustable() const {
   const plitkon::MusicEngine* engine = plitkon::Engine();
-  return !SpeedFixed.load() || (engine && engine->StreamActive());
+  return !Player().SpeedFixed.load() || (engine && engine->StreamActive());
 }
 
 void TMprisService::SetRate(double rate) {
@@ -330,21 +326,19 @@ void TMprisService::SetRate(double rate) {
   if (!std::isfinite(rate) || rate <= 0 || !SpeedAdjustable())
     return;
   const double percent = std::round(std::clamp(rate, kMinimumRate, kMaximumRate) * 100);
-  RequestedSpeed = static_cast<int>(percent) * 10;
+  Player().RequestedSpeed = static_cast<int>(percent) * 10;
   Refresh();
 }
 
-bool TMprisService::Shuffle() const { return RandomOn; }
+bool TMprisService::Shuffle() const { return Player().RandomOn; }
 
 void TMprisService::SetShuffle(bool on) {
-  if (on != RandomOn)
-    RandomToggle();
+  if (on != Player().RandomOn) RandomToggle();
 }
 
 int TMprisService::CurrentIndex() const {
-  if (!PlayOn)
-    return -1;
-  const int index = PlayingIndex.load();
+  if (!Player().PlayOn) return -1;
+  const int index = Player().PlayingIndex.load();
   const FList* entry = GetEntry(index);
   return entry && entry->S2 == CurrentFile() ? index : -1;
 }
@@ -365,7 +359,7 @@ QVariantMap TMprisService::Metadata() const {
     return data;
   const FList& entry = *GetEntry(index);
 
-  qlonglong lengthUs = qlonglong(TrackLength.load()) * 1000;
+  qlonglong lengthUs = qlonglong(Player().TrackLength.load()) * 1000;
   if (lengthUs <= 0)
     lengthUs = entry.S3.toLongLong() * 1000000;
   if (lengthUs > 0)
@@ -427,7 +421,7 @@ void TMprisService::SetVolume(double volume) {
 qlonglong TMprisService::Position() const {
   if (CurrentIndex() < 0 || !TrackOpen())
     return 0;
-  return qlonglong(TrackPosition.load()) * 1000;
+  return qlonglong(Player().TrackPosition.load()) * 1000;
 }
 
 bool TMprisService::CanGoNext() const { return MusicCount() > 0; }
@@ -437,7 +431,7 @@ bool TMprisService::CanPause() const { return MusicCount() > 0; }
 
 bool TMprisService::CanSeek() const {
   // A track whose length nobody knows cannot be placed in; nor can one that is not open.
-  return CurrentIndex() >= 0 && TrackOpen() && TrackLength.load() > 0;
+  return CurrentIndex() >= 0 && TrackOpen() && Player().TrackLength.load() > 0;
 }
 
 // ---- announcements ----

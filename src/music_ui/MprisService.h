@@ -4,7 +4,7 @@
 // /org/mpris/MediaPlayer2, with the interfaces org.mpris.MediaPlayer2 and
 // org.mpris.MediaPlayer2.Player.
 //
-// It follows the player as the windows do: through TPlayerEvents and the mixer's signals, and
+// It follows the player as the windows do: through TMusicPlayer's and the mixer's signals, and
 // through a short poll for what only the playback thread knows (its mode, the track's length)
 // and for the speed the playlist window's box sets without telling anybody. Qt's adaptors
 // answer Get, GetAll and Set, but never announce a change: TMprisService keeps the values it

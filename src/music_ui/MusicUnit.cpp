@@ -31,9 +31,9 @@
 #include "music/MixerControl.h"
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
-#include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 #include "music/SourceCommands.h"
 #include "music_ui/ListAppearance.h"
@@ -185,14 +185,13 @@ TMusicForm::TMusicForm(QWidget* owner, const QRect& gameWindow)
       UpdateLevels();
   });
   TimerFrame_->start();
-  MusicFormExists = true;
+  Player().MusicFormExists = true;
 }
 
 TMusicForm::~TMusicForm() {
-  MusicFormExists = false;
+  Player().MusicFormExists = false;
   // Nothing left to play from: the game window's caption names no track any more.
-  if (MusicCount() == 0)
-    emit PlayerEvents().CaptionChanged(QString());
+  if (MusicCount() == 0) emit Player().CaptionChanged(QString());
   if (SettingsWritable() && !settingsWritten_)
     BeforeClose();
 }
@@ -291,7 +290,8 @@ void TMusicForm::BuildToolBars() {
     if (QWidget* game = MainWindow())
       BringWindowToFront(game, true, true);
   });
-  connect(SESpeed_, &QSpinBox::valueChanged, this, [](int percent) { RequestedSpeed = percent * 10; });
+  connect(SESpeed_, &QSpinBox::valueChanged, this,
+          [](int percent) { Player().RequestedSpeed = percent * 10; });
   connect(TrackBar1_, &QSlider::valueChanged, this, [this](int value) {
     plitkon::TFrameForm* frame = plitkon::FrameForm();
     if (!frame || !frame->Mixer().MixerReady() || !TrackBar1_->isEnabled())
@@ -514,8 +514,7 @@ void TMusicForm::BuildMenus() {
     item->setObjectName(QString::fromLatin1(name));
     item->setData(tag);
     connect(item, &QAction::triggered, this, [this, tag] {
-      if (ListIdle)
-        MusicSourceCommand(this, tag);
+      if (Player().ListIdle) MusicSourceCommand(this, tag);
     });
     return item;
   };
@@ -570,7 +569,7 @@ void TMusicForm::BuildMenus() {
   setup->menuAction()->setObjectName(QStringLiteral("N16"));
   QAction* addSub = add(setup, "MIAddSub", "Добавлять файлы из субдиректорий");
   addSub->setCheckable(true);
-  connect(addSub, &QAction::triggered, this, [](bool on) { IncludeSubdirs = on; });
+  connect(addSub, &QAction::triggered, this, [](bool on) { Player().IncludeSubdirs = on; });
   QAction* showHint = add(setup, "MIShowHint", "Всплывающие подсказки");
   showHint->setCheckable(true);
   connect(showHint, &QAction::toggled, this, [this](bool on) { ListBox1_->SetShowHints(on); });
@@ -676,9 +675,9 @@ void TMusicForm::ReadSettings(const QRect& gameWindow) {
 
   const SystemInformation& facts = SystemInfo();
   Item(S("TBSound"))->setData(facts.VolumeControlProgram);
-  SESpeed_->setValue(std::clamp(RequestedSpeed / 10, 1, 200));
+  SESpeed_->setValue(std::clamp(Player().RequestedSpeed / 10, 1, 200));
   plitkon::MusicEngine* engine = plitkon::Engine();
-  SESpeed_->setEnabled(!SpeedFixed.load() || (engine && engine->StreamActive()));
+  SESpeed_->setEnabled(!Player().SpeedFixed.load() || (engine && engine->StreamActive()));
 
   // Designed: the choice bar on the first row, the playing bar on the second.
   PlaceToolBars(QPoint(ReadInteger(key(kListTB1Left), 11), ReadInteger(key(kListTB1Top), 2)),
@@ -688,9 +687,8 @@ void TMusicForm::ReadSettings(const QRect& gameWindow) {
   if (ReadBool(key(kListMaximized), false))
     setWindowState(windowState() | Qt::WindowMaximized);
 
-  if (HistoryChanged)
-    LetMenuMusic();
-  Item(S("TBPause"))->setChecked(PauseOn);
+  if (Player().HistoryChanged) LetMenuMusic();
+  Item(S("TBPause"))->setChecked(Player().PauseOn);
 
   if (plitkon::TFrameForm* frame = plitkon::FrameForm()) {
     MixerControl& mixer = frame->Mixer();
@@ -781,13 +779,13 @@ void TMusicForm::BeforeClose() {
 // ---- public operations ----
 
 void TMusicForm::LetCaption() {
-  const QString first = MusicSources;
+  const QString first = Player().MusicSources;
   QString name;
   if (PathExists(first)) {
     const QString clean = QFileInfo(first).absoluteFilePath();
     name = clean.mid(clean.lastIndexOf(u'/') + 1);
   }
-  setWindowTitle(S("Список - ") + (name.isEmpty() ? MusicSources : name));
+  setWindowTitle(S("Список - ") + (name.isEmpty() ? Player().MusicSources : name));
 }
 
 void TMusicForm::LetListBox(bool) {
@@ -796,8 +794,8 @@ void TMusicForm::LetListBox(bool) {
 }
 
 void TMusicForm::SetTotal() {
-  StatusBar1_->Panel(0)->setText(S("Файлов: ") + FormatThousands(MusicCount()) + QStringLiteral("    ") +
-                                 OccupiedText(MusicTotalSize));
+  StatusBar1_->Panel(0)->setText(S("Файлов: ") + FormatThousands(MusicCount()) +
+                                 QStringLiteral("    ") + OccupiedText(Player().MusicTotalSize));
 }
 
 void TMusicForm::SetVolume() {
@@ -824,17 +822,16 @@ void TMusicForm::SetMute() {
 }
 
 void TMusicForm::LetMenuMusic() {
-  HistoryChanged = false;
+  Player().HistoryChanged = false;
   BuildHistoryMenu(
-      historyMenu_, MusicHistory, [this] { ClearHistory(); },
+      historyMenu_, Player().MusicHistory, [this] { ClearHistory(); },
       [](int index) {
-        if (!ListIdle || index < 0 || index >= MusicHistory.size())
-          return;
-        OpenTarget = MusicHistory.at(index);
-        OpenMode = kOpenFromHistory;
-        OpenRequested = true;
+        if (!Player().ListIdle || index < 0 || index >= Player().MusicHistory.size()) return;
+        Player().OpenTarget = Player().MusicHistory.at(index);
+        Player().OpenMode = kOpenFromHistory;
+        Player().OpenRequested = true;
       });
-  const bool any = !MusicHistory.isEmpty();
+  const bool any = !Player().MusicHistory.isEmpty();
   historyMenu_->menuAction()->setEnabled(any);
   Item(S("TBRepeat"))->setEnabled(any);
 }
@@ -845,7 +842,7 @@ void TMusicForm::ClearHistory() {
   EndModalDialog();
   if (!yes)
     return;
-  MusicHistory.clear();
+  Player().MusicHistory.clear();
   // Rebuilt empty: the submenu and its button go grey. (The "Очистить" item that runs this is
   // let go of later, not under its own feet.)
   LetMenuMusic();
@@ -861,29 +858,32 @@ void TMusicForm::DBOnOff(bool on) {
 }
 
 void TMusicForm::SyncPlayerState() {
-  Item(S("TBPlay"))->setChecked(PlayOn);
-  Item(S("TBPause"))->setChecked(PauseOn);
-  Item(S("TBRandom"))->setChecked(RandomOn);
-  StatusBar1_->ProgressBar1()->setVisible(PlayOn);
+  TMusicPlayer& player = Player();
+  Item(S("TBPlay"))->setChecked(player.PlayOn);
+  Item(S("TBPause"))->setChecked(player.PauseOn);
+  Item(S("TBRandom"))->setChecked(player.RandomOn);
+  StatusBar1_->ProgressBar1()->setVisible(player.PlayOn);
 }
 
 void TMusicForm::Timer1Timer() {
-  const int mode = PlayerMode.load();
+  const int mode = Player().PlayerMode.load();
   plitkon::MusicEngine* engine = plitkon::Engine();
   if (Item(S("TBPlay"))->isChecked() && (mode == kModePlaying || mode == kModePaused)) {
     const bool stream = engine && engine->StreamActive();
     const QString device =
-        stream ? engine->OutputDeviceName() : S("Звуковое устройство №") + QString::number(MciDeviceId.load());
-    const QString hint = device + u'\n' + S("проигрывает файл №") + QString::number(PlayIndex + 1) + u'\n' +
-                         CurrentFile();
-    StatusBar1_->ShowProgress(TrackLength.load(), TrackPosition.load(), hint);
+        stream ? engine->OutputDeviceName()
+               : S("Звуковое устройство №") + QString::number(Player().MciDeviceId.load());
+    const QString hint = device + u'\n' + S("проигрывает файл №") +
+                         QString::number(Player().PlayIndex + 1) + u'\n' + CurrentFile();
+    StatusBar1_->ShowProgress(Player().TrackLength.load(), Player().TrackPosition.load(), hint);
   } else {
     StatusBar1_->ClearProgress();
   }
   // The speed may be set from elsewhere too (the media player service): the box follows.
-  if (!SESpeed_->hasFocus() && SESpeed_->value() != std::clamp(RequestedSpeed / 10, 1, 200)) {
+  if (!SESpeed_->hasFocus() &&
+      SESpeed_->value() != std::clamp(Player().RequestedSpeed / 10, 1, 200)) {
     const QSignalBlocker quiet(SESpeed_);
-    SESpeed_->setValue(std::clamp(RequestedSpeed / 10, 1, 200));
+    SESpeed_->setValue(std::clamp(Player().RequestedSpeed / 10, 1, 200));
   }
   if (DBOn_) {
     if (DBCount_ < 1)
@@ -960,11 +960,12 @@ QAction* TMusicForm::Item(const QString& name) const { return findChild<QAction*
 // ---- helpers ----
 
 void TMusicForm::PreparePopupMenu1() {
-  Item(S("MIPlay"))->setChecked(PlayOn);
-  Item(S("MIPause"))->setChecked(PauseOn);
-  Item(S("MIRandom"))->setChecked(RandomOn);
+  TMusicPlayer& player = Player();
+  Item(S("MIPlay"))->setChecked(player.PlayOn);
+  Item(S("MIPause"))->setChecked(player.PauseOn);
+  Item(S("MIRandom"))->setChecked(player.RandomOn);
   Item(S("MIOneClick"))->setChecked(Item(S("TBOneClick"))->isChecked());
-  Item(S("MIAddSub"))->setChecked(IncludeSubdirs);
+  Item(S("MIAddSub"))->setChecked(player.IncludeSubdirs);
   for (QAction* item : columnItems_->actions())
     item->setChecked(item->data().toInt() == ListBox1_->Columns());
 }
@@ -997,18 +998,20 @@ void TMusicForm::ApplyIndicatorWidth(int width) {
 }
 
 void TMusicForm::FollowThePlayer() {
-  TPlayerEvents& events = PlayerEvents();
-  connect(&events, &TPlayerEvents::StateChanged, this, &TMusicForm::SyncPlayerState);
-  connect(&events, &TPlayerEvents::TrackStarted, this, [this](int index) { ListBox1_->SelectEntry(index); });
-  connect(&events, &TPlayerEvents::TitleFound, this, [this](int index) { ListBox1_->Model()->EntryChanged(index); });
-  connect(&events, &TPlayerEvents::ListClearing, this, [this] { ListBox1_->Model()->Empty(); });
-  connect(&events, &TPlayerEvents::ListLoaded, this, [this] {
+  TMusicPlayer& events = Player();
+  connect(&events, &TMusicPlayer::StateChanged, this, &TMusicForm::SyncPlayerState);
+  connect(&events, &TMusicPlayer::TrackStarted, this,
+          [this](int index) { ListBox1_->SelectEntry(index); });
+  connect(&events, &TMusicPlayer::TitleFound, this,
+          [this](int index) { ListBox1_->Model()->EntryChanged(index); });
+  connect(&events, &TMusicPlayer::ListClearing, this, [this] { ListBox1_->Model()->Empty(); });
+  connect(&events, &TMusicPlayer::ListLoaded, this, [this] {
     LetCaption();
     LetListBox(true);
     SetTotal();
   });
-  connect(&events, &TPlayerEvents::HistoryChanged, this, &TMusicForm::LetMenuMusic);
-  connect(&events, &TPlayerEvents::SpeedControlChanged, SESpeed_, &QWidget::setEnabled);
+  connect(&events, &TMusicPlayer::HistoryUpdated, this, &TMusicForm::LetMenuMusic);
+  connect(&events, &TMusicPlayer::SpeedControlChanged, SESpeed_, &QWidget::setEnabled);
   if (plitkon::TFrameForm* frame = plitkon::FrameForm()) {
     connect(&frame->Mixer(), &MixerControl::VolumeChanged, this, &TMusicForm::SetVolume);
     connect(&frame->Mixer(), &MixerControl::MuteChanged, this, &TMusicForm::SetMute);
@@ -1123,9 +1126,8 @@ void TMusicForm::WireTheList() {
   connect(ListBox1_, &TMusicListBox::EntryDropped, this, &TMusicForm::ReorderEntry);
   connect(ListBox1_, &TMusicListBox::PathDropped, this, &TMusicForm::OpenDropped);
   connect(StatusBar1_, &TMusicStatusBar::ProgressClicked, this, [](double share) {
-    if (PlayerMode.load() != kModePlaying)
-      return;
-    SeekPosition = static_cast<int>(std::lround(TrackLength.load() * share));
+    if (Player().PlayerMode.load() != kModePlaying) return;
+    Player().SeekPosition = static_cast<int>(std::lround(Player().TrackLength.load() * share));
     PostPlayerCommand(kCommandSeek);
   });
   connect(Item(S("TBOneClick")), &QAction::toggled, Item(S("MIOneClick")), &QAction::setChecked);
@@ -1164,20 +1166,17 @@ void TMusicForm::AfterListEdit(int select) {
 
 void TMusicForm::DeleteSelected() {
   const int row = ListBox1_->SelectedEntry();
-  if (!ListIdle || !DeleteEntry(row))
-    return;
+  if (!Player().ListIdle || !DeleteEntry(row)) return;
   AfterListEdit(std::min(row, MusicCount() - 1));
 }
 
 void TMusicForm::ReorderEntry(int from, int to) {
-  if (!ListIdle || !MoveEntry(from, to))
-    return;
+  if (!Player().ListIdle || !MoveEntry(from, to)) return;
   AfterListEdit(to);
 }
 
 void TMusicForm::SortBy(int tag) {
-  if (!ListIdle || MusicCount() < 2)
-    return;
+  if (!Player().ListIdle || MusicCount() < 2) return;
   if (tag >= kSortUp)
     SortDirection_ = tag;
   else
@@ -1196,8 +1195,7 @@ void TMusicForm::SortBy(int tag) {
 }
 
 void TMusicForm::UndoEdit() {
-  if (!ListIdle)
-    return;
+  if (!Player().ListIdle) return;
   const int row = ListBox1_->SelectedEntry();
   if (!UndoListEdit())
     return;
@@ -1226,8 +1224,7 @@ void TMusicForm::EditSelectedTitle() {
 }
 
 void TMusicForm::QueryTitles() {
-  if (MusicCount() == 0 || !ListIdle)
-    return;
+  if (MusicCount() == 0 || !Player().ListIdle) return;
   BeginModalDialog();
   {
     TQueryIDForm query(this);
@@ -1239,18 +1236,18 @@ void TMusicForm::QueryTitles() {
 }
 
 void TMusicForm::SaveList() {
+  TMusicPlayer& player = Player();
   if (MusicCount() == 0)
     return;
-  const QString saved = SavePlaylist(MusicList, 0, MusicSources, this);
+  const QString saved = SavePlaylist(player.MusicList, 0, player.MusicSources, this);
   if (saved.isEmpty())
     return;
-  MusicSources = saved;
+  player.MusicSources = saved;
   LetCaption();
 }
 
 void TMusicForm::OpenFiles(int tag) {
-  if (!ListIdle)
-    return;
+  if (!Player().ListIdle) return;
   static const char* const kFilters[] = {
       "Файлы аудио (*.mp3;*.wma;*.wav;*.flac;*.m4a;*.ac3;*.ape;*.mid;*.rmi;*.midi) "
       "(*.mp3 *.wma *.wav *.flac *.m4a *.ac3 *.ape *.mid *.rmi *.midi)",
@@ -1264,8 +1261,7 @@ void TMusicForm::OpenFiles(int tag) {
   const QStringList chosen =
       QFileDialog::getOpenFileNames(this, QString(), QString(), filters.join(QStringLiteral(";;")));
   EndModalDialog();
-  if (chosen.isEmpty() || !ListIdle)
-    return;
+  if (chosen.isEmpty() || !Player().ListIdle) return;
   if (tag == 1) {
     ClearList();
     ForgetListEdit();

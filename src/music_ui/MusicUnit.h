@@ -5,7 +5,7 @@
 // transparency) kept between runs.
 //
 // At most one exists (MusicWindow.h makes and finds it). It follows the player through
-// TPlayerEvents and the mixer's signals, reads the engine's published state, and asks the
+// TMusicPlayer and the mixer's signals, reads the engine's published state, and asks the
 // player for everything through the player's own operations.
 #include <QMainWindow>
 #include <QPointer>

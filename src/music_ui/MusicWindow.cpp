@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/PlayerState.h"
 #include "music_ui/MusicListBox.h"
 #include "music_ui/MusicUnit.h"
@@ -43,8 +44,7 @@ void ShowMusicWindow() {
   form->LetListBox(true);
   form->SyncPlayerState();
   form->SetTotal();
-  if (MusicCount() > 0)
-    form->ListBox1()->SelectEntry(PlayIndex);
+  if (MusicCount() > 0) form->ListBox1()->SelectEntry(Player().PlayIndex);
   // Hidden in the notification area with the rest of the program's windows, or shown once the
   // program has finished starting (the splash shows it then).
   if (!Startup().TrayStart && MainReady())

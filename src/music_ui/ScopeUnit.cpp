@@ -21,8 +21,8 @@
 
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/PlayerControl.h"
-#include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 #include "music/SourceCommands.h"
 #include "shell/KeyPreview.h"
@@ -107,7 +107,7 @@ TScopeForm::TScopeForm(plitkon::SamplePicture* picture, plitkon::ScopeRandom ran
       picture_(picture),
       random_(random ? std::move(random) : plitkon::DefaultScopeRandom()),
       renderer_(random_, g_carried) {
-  ScopeFormExists = true;
+  Player().ScopeFormExists = true;
   g_scopeForm = this;
   setObjectName(QStringLiteral("ScopeForm"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -142,7 +142,7 @@ TScopeForm::TScopeForm(plitkon::SamplePicture* picture, plitkon::ScopeRandom ran
 }
 
 TScopeForm::~TScopeForm() {
-  ScopeFormExists = false;
+  Player().ScopeFormExists = false;
   TimerFrame_->stop();
   g_carried = renderer_.State().Carried;
   if (SettingsWritable()) {
@@ -214,9 +214,10 @@ QAction* TScopeForm::Item(const QString& name) const {
 }
 
 void TScopeForm::MenuPopup() {
-  Item(QStringLiteral("MIPlay"))->setChecked(PlayOn);
-  Item(QStringLiteral("MIPause"))->setChecked(PauseOn);
-  Item(QStringLiteral("MIRandom"))->setChecked(RandomOn);
+  TMusicPlayer& player = Player();
+  Item(QStringLiteral("MIPlay"))->setChecked(player.PlayOn);
+  Item(QStringLiteral("MIPause"))->setChecked(player.PauseOn);
+  Item(QStringLiteral("MIRandom"))->setChecked(player.RandomOn);
   Item(QStringLiteral("MIFullScreen"))->setChecked(FullScreen_);
   Item(QStringLiteral("MIServer"))->setEnabled(!FullScreen_ && !ScreenSaverExists());
   for (QAction* item : PopupMenu1_->findChildren<QAction*>(Qt::FindChildrenRecursively)) {
@@ -286,7 +287,7 @@ void TScopeForm::DrawFrame(const plitkon::ScopeRenderer::Samples& data) {
   TitleStep();
   OverlayStep();
   Panel1_->update();
-  ++ScopeFrames;
+  ++Player().ScopeFrames;
   if (lcScope().isDebugEnabled()) {
     ++rateFrames_;
     const int second = QTime::currentTime().second();
@@ -299,8 +300,8 @@ void TScopeForm::DrawFrame(const plitkon::ScopeRenderer::Samples& data) {
 }
 
 void TScopeForm::TitleStep() {
-  if (OrderPos != TitleIndex_) {
-    TitleIndex_ = OrderPos;
+  if (Player().OrderPos != TitleIndex_) {
+    TitleIndex_ = Player().OrderPos;
     TitleShowing_ = true;
     TimerName_->stop();
     TitleMode_ = random_(2);
@@ -309,7 +310,7 @@ void TScopeForm::TitleStep() {
   }
   TitleAt_ = {-1, -1};
   if (!TitleShowing_) return;
-  TitleText_ = TrackCaption;
+  TitleText_ = Player().TrackCaption;
   const QSize size = QFontMetrics(QFont()).size(Qt::TextSingleLine, TitleText_);
   const int left = (kPictureWidth - 1 - size.width()) / 2;
   const int top = (kPictureHeight - 1 - size.height()) / 2;
@@ -470,8 +471,8 @@ bool TScopeForm::HandleKey(QKeyEvent& key) {
   const int code = key.key();
   if (mods == Qt::ControlModifier && code == Qt::Key_A) {
     // Our credit line, in place of the title until the next track writes its own.
-    TrackCaption = S("Плиткон: головоломка и музыка — JOV");
-    if (TitleShowing_) TitleText_ = TrackCaption;
+    Player().TrackCaption = S("Плиткон: головоломка и музыка — JOV");
+    if (TitleShowing_) TitleText_ = Player().TrackCaption;
     return true;
   }
   if (mods == Qt::ControlModifier && (code == Qt::Key_Slash || code == Qt::Key_Question)) {

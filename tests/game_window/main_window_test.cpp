@@ -21,6 +21,7 @@
 #include "game_window/QtGameTimers.h"
 #include "game_window/ScoresUnit.h"
 #include "game_window/SpecialUnit.h"
+#include "music/MusicPlayer.h"
 #include "shell/CaptionRoom.h"
 #include "shell/Settings.h"
 #include "shell/settings_private_home.h"
@@ -44,6 +45,8 @@ void OnNextModal(std::function<void(QWidget*)> action) {
 
 class MainWindow : public PrivateSettingsHome {
  protected:
+  TMusicPlayer player_;
+
   std::unique_ptr<TMainForm> Open() {
     auto window = std::make_unique<TMainForm>();
     window->show();

@@ -14,8 +14,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <optional>
+
 #include "game_window/MainUnit.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerState.h"
 #include "music/SourceCommands.h"
@@ -31,7 +34,7 @@ class MusicInTheMainWindow : public PrivateSettingsHome {
   void SetUp() override {
     PrivateSettingsHome::SetUp();
     ASSERT_TRUE(tree_.isValid());
-    ResetMusic();
+    FreshPlayer();
     folder_ = Folder(QStringLiteral("Музыка"));
     first_ = File(QStringLiteral("Музыка/01 first.mp3"));
     second_ = File(QStringLiteral("Музыка/02 second.flac"));
@@ -41,24 +44,16 @@ class MusicInTheMainWindow : public PrivateSettingsHome {
     list_ = File(QStringLiteral("Mix.m3u"));
   }
   void TearDown() override {
-    ResetMusic();
-    SetDefaultMusicSource({});
     SetOpenSoundPathHandler({});
     ClearReceivedPaths();
     PrivateSettingsHome::TearDown();
   }
 
-  // The player's list and requests as at a fresh start; nothing may fall back on the real
-  // data folder.
-  void ResetMusic() {
-    ResetMusicSources();
-    SetMusicListHooks({});
+  // A player as at a fresh start; nothing may fall back on the real data folder.
+  void FreshPlayer() {
+    player_.reset();
+    player_.emplace();
     SetDefaultMusicSource(tree_.filePath(QStringLiteral("no Sound here")));
-    MusicSources.clear();
-    OpenTarget.clear();
-    MusicHistory.clear();
-    HistoryChanged = false;
-    IncludeSubdirs = false;
   }
 
   QString Folder(const QString& relative) {
@@ -83,10 +78,11 @@ class MusicInTheMainWindow : public PrivateSettingsHome {
 
   static QStringList EntryPaths() {
     QStringList paths;
-    for (const auto& entry : MusicList) paths.append(entry->S2);
+    for (const auto& entry : Player().MusicList) paths.append(entry->S2);
     return paths;
   }
 
+  std::optional<TMusicPlayer> player_;
   QTemporaryDir tree_;
   QString folder_, first_, second_, text_, other_, otherSong_, list_;
 };
@@ -135,35 +131,35 @@ TEST_F(MusicInTheMainWindow, OnlyDragsOfLocalFilesAreTaken) {
 
 TEST_F(MusicInTheMainWindow, ADroppedSoundFileLoadsItsFolderAndIsRequestedATextFileChangesNothing) {
   auto w = Open();
-  MusicSources = other_;
+  Player().MusicSources = other_;
   Drop(w.get(), FileDrag(second_).get());
-  EXPECT_EQ(MusicSources, folder_) << "the folder, without a trailing separator";
+  EXPECT_EQ(Player().MusicSources, folder_) << "the folder, without a trailing separator";
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
-  EXPECT_TRUE(IndexRequested);
-  EXPECT_EQ(RequestedIndex, 1);
+  EXPECT_TRUE(Player().IndexRequested);
+  EXPECT_EQ(Player().RequestedIndex, 1);
 
-  IndexRequested = false;
-  RequestedIndex = 0;
+  Player().IndexRequested = false;
+  Player().RequestedIndex = 0;
   Drop(w.get(), FileDrag(text_).get());
-  EXPECT_EQ(MusicSources, folder_);
+  EXPECT_EQ(Player().MusicSources, folder_);
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
-  EXPECT_FALSE(IndexRequested);
-  EXPECT_FALSE(OpenRequested);
+  EXPECT_FALSE(Player().IndexRequested);
+  EXPECT_FALSE(Player().OpenRequested);
 }
 
 TEST_F(MusicInTheMainWindow, HandedOverPathsReachThePlayerOnlyWhileTheWindowLives) {
   auto w = Open();
   // Our own later copy's text for two paths: the folder opens, the other folder's song joins it.
   ReceiveHandOver(HandOverText({folder_, otherSong_}, QDir::currentPath()));
-  EXPECT_EQ(MusicSources, folder_);
+  EXPECT_EQ(Player().MusicSources, folder_);
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_, otherSong_}));
-  EXPECT_FALSE(IndexRequested);
+  EXPECT_FALSE(Player().IndexRequested);
   EXPECT_TRUE(ReceivedPaths().isEmpty());
 
   w.reset();
-  MusicSources.clear();
+  Player().MusicSources.clear();
   ReceiveHandOver(list_);
-  EXPECT_TRUE(MusicSources.isEmpty()) << "no player behind a closed window";
+  EXPECT_TRUE(Player().MusicSources.isEmpty()) << "no player behind a closed window";
   EXPECT_EQ(ReceivedPaths(), QStringList{list_});
 }
 
@@ -185,15 +181,15 @@ TEST_F(MusicInTheMainWindow, StartingOpensTheGivenPathsOrLoadsTheSavedSources) {
                {"a file of another type", {ogg}, {otherSong_}, false, other_},
                {"a missing file", {tree_.filePath(QStringLiteral("gone.mp3"))}, {otherSong_}, false, other_}};
   for (const auto& c : cases) {
-    ResetMusic();
+    FreshPlayer();
     WriteString(QStringLiteral("DirOfMusic"), other_);
     auto w = Open();
     w->StartMusic(c.arguments);
     EXPECT_EQ(EntryPaths(), c.entries) << c.what;
-    EXPECT_EQ(IndexRequested, c.requested) << c.what;
-    if (c.requested) EXPECT_EQ(RequestedIndex, 1) << c.what;
-    EXPECT_EQ(MusicSources, c.source) << c.what;
-    EXPECT_EQ(MusicHistory.value(0), c.source) << c.what;
+    EXPECT_EQ(Player().IndexRequested, c.requested) << c.what;
+    if (c.requested) EXPECT_EQ(Player().RequestedIndex, 1) << c.what;
+    EXPECT_EQ(Player().MusicSources, c.source) << c.what;
+    EXPECT_EQ(Player().MusicHistory.value(0), c.source) << c.what;
   }
 }
 
@@ -202,18 +198,18 @@ TEST_F(MusicInTheMainWindow, TheMusicSettingsAndHistorySurviveACloseAndANewWindo
   {
     auto w = Open();
     // Changed while the window runs: what is written is the player's state at the end.
-    MusicSources = sources;
-    IncludeSubdirs = true;
+    Player().MusicSources = sources;
+    Player().IncludeSubdirs = true;
     RecordSources(other_);
     RecordSources(sources);
   }
   EXPECT_EQ(ReadString(QStringLiteral("DirOfMusic"), {}), sources);
-  ResetMusic();
+  FreshPlayer();
   auto w = Open();
-  EXPECT_EQ(MusicSources, sources);
-  EXPECT_TRUE(IncludeSubdirs);
-  EXPECT_EQ(MusicHistory, (QStringList{sources, other_}));
-  EXPECT_TRUE(HistoryChanged);
+  EXPECT_EQ(Player().MusicSources, sources);
+  EXPECT_TRUE(Player().IncludeSubdirs);
+  EXPECT_EQ(Player().MusicHistory, (QStringList{sources, other_}));
+  EXPECT_TRUE(Player().HistoryChanged);
 }
 
 TEST_F(MusicInTheMainWindow, TheSourceItemsAskForAFolderOrAList) {
@@ -246,9 +242,10 @@ TEST_F(MusicInTheMainWindow, TheSourceItemsAskForAFolderOrAList) {
   poll->start();
   w->Item(QStringLiteral("MIAddDir"))->trigger();
   EXPECT_EQ(title, FolderPickerTitle());
-  EXPECT_EQ(OpenMode, kAddDirectory);
-  EXPECT_EQ(QFileInfo(OpenTarget).canonicalFilePath(), QFileInfo(other_).canonicalFilePath());
-  EXPECT_TRUE(OpenRequested);
+  EXPECT_EQ(Player().OpenMode, kAddDirectory);
+  EXPECT_EQ(QFileInfo(Player().OpenTarget).canonicalFilePath(),
+            QFileInfo(other_).canonicalFilePath());
+  EXPECT_TRUE(Player().OpenRequested);
 }
 
 }  // namespace

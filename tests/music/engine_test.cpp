@@ -1,8 +1,8 @@
 // The engine with real files through SDL's dummy output: the playback thread driven by the
 // player tick, the two paths, the commands, titles from tags, and files or outputs that fail.
-#include "music/PlayerEvents.h"
 #include "list_test_support.h"
 #include "music/MusicEngine.h"
+#include "music/MusicPlayer.h"
 #include "music/PlayerControl.h"
 #include "platform/audio_fixtures.h"
 
@@ -33,8 +33,6 @@ class EngineTest : public FreshMusicState {
   }
   void TearDown() override {
     plitkon::EngineStop();
-    SetPlayerControlHooks({});
-    ResetPlayerControl();
     driver_.reset();
     FreshMusicState::TearDown();
   }
@@ -48,15 +46,15 @@ class EngineTest : public FreshMusicState {
   // The engine running with its thread, music on in list order, the folder loaded.
   void StartPlayer() {
     plitkon::EngineStart();
-    PlayOn = true;
-    PauseOn = false;
-    RandomOn = false;
-    QObject::connect(&PlayerEvents(), &TPlayerEvents::CaptionChanged, &watcher_,
+    Player().PlayOn = true;
+    Player().PauseOn = false;
+    Player().RandomOn = false;
+    QObject::connect(&Player(), &TMusicPlayer::CaptionChanged, &watcher_,
                      [this](const QString& c) { captions_.append(c); });
     SetPlayerControlHooks({
         .showMessage = [this](const QString& m) { messages_.append(m); },
     });
-    MusicSources = folder_;
+    Player().MusicSources = folder_;
     LoadMusic(QString());
     plitkon::EngineResume();
   }
@@ -89,18 +87,19 @@ TEST_F(EngineTest, PlaysTheListInOrderAndTheTagsGiveTitleAndLength) {
   StartPlayer();
   ASSERT_EQ(MusicCount(), 3);
 
-  ASSERT_TRUE(TickUntil([] { return PlayerMode.load() == kModePlaying && PlayIndex == 0; }));
+  ASSERT_TRUE(TickUntil(
+      [] { return Player().PlayerMode.load() == kModePlaying && Player().PlayIndex == 0; }));
   EXPECT_TRUE(Engine()->StreamActive());
   // The MP3's frames give its length; the title comes back to the list on this thread.
   ASSERT_TRUE(TickUntil([] { return !GetEntry(0)->S3.isEmpty(); }));
   EXPECT_EQ(GetEntry(0)->S3, u"1");
   EXPECT_EQ(GetEntry(0)->S1, u"a");
-  EXPECT_EQ(TrackLength.load(), 1000);
+  EXPECT_EQ(Player().TrackLength.load(), 1000);
 
   // Each file ends by itself and the next follows; the last wraps round to the first.
-  ASSERT_TRUE(TickUntil([] { return PlayIndex == 1; }));
-  ASSERT_TRUE(TickUntil([] { return PlayIndex == 2; }));
-  ASSERT_TRUE(TickUntil([] { return PlayIndex == 0; }));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 1; }));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 2; }));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 0; }));
   EXPECT_TRUE(captions_.contains(u"2. b"));
   EXPECT_TRUE(captions_.contains(u"3. c"));
   EXPECT_TRUE(messages_.isEmpty());
@@ -109,28 +108,29 @@ TEST_F(EngineTest, PlaysTheListInOrderAndTheTagsGiveTitleAndLength) {
 TEST_F(EngineTest, PauseResumeSeekAndSpeedThroughTheThread) {
   Tone(QStringLiteral("long.wav"), kWav16, 8.0);
   StartPlayer();
-  ASSERT_TRUE(TickUntil([] { return PlayerMode.load() == kModePlaying; }));
-  ASSERT_TRUE(TickUntil([] { return TrackLength.load() > 0; }));
-  EXPECT_NEAR(TrackLength.load(), 8000, 50);
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }));
+  ASSERT_TRUE(TickUntil([] { return Player().TrackLength.load() > 0; }));
+  EXPECT_NEAR(Player().TrackLength.load(), 8000, 50);
 
   PauseToggle();
-  ASSERT_TRUE(TickUntil([] { return PlayerMode.load() == kModePaused; }, 2000));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 2000));
   QThread::msleep(300);
   PlayerTick();
-  EXPECT_EQ(PlayerMode.load(), kModePaused) << "a paused file is not taken for ended";
-  EXPECT_EQ(PlayIndex, 0);
+  EXPECT_EQ(Player().PlayerMode.load(), kModePaused) << "a paused file is not taken for ended";
+  EXPECT_EQ(Player().PlayIndex, 0);
 
   PauseToggle();
-  ASSERT_TRUE(TickUntil([] { return PlayerMode.load() == kModePlaying; }, 2000));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 2000));
 
-  SeekPosition = 5000;
+  Player().SeekPosition = 5000;
   PostPlayerCommand(kCommandSeek);
   ASSERT_TRUE(TickUntil([] { return !PlayerCommandPending(); }, 2000));
-  ASSERT_TRUE(TickUntil([] { return TrackPosition.load() >= 5000; }, 3000));
-  EXPECT_LT(TrackPosition.load(), 7000);
+  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 5000; }, 3000));
+  EXPECT_LT(Player().TrackPosition.load(), 7000);
 
-  RequestedSpeed = 2000;
-  ASSERT_TRUE(TickUntil([] { return PlaySpeed.load() == 2000 && !PlayerCommandPending(); }, 2000));
+  Player().RequestedSpeed = 2000;
+  ASSERT_TRUE(
+      TickUntil([] { return Player().PlaySpeed.load() == 2000 && !PlayerCommandPending(); }, 2000));
   EXPECT_EQ(Engine()->Stream().BufferFrequency(), 88200u);
 }
 
@@ -139,12 +139,12 @@ TEST_F(EngineTest, AnUnreadableFileIsReportedOnceAndMusicGoesOff) {
   tree_.File(QStringLiteral("music/b.mp3"), QByteArray(4000, '\x5a'));
   Tone(QStringLiteral("c.wav"), kWav16, 0.3);
   StartPlayer();
-  ASSERT_TRUE(TickUntil([] { return !PlayOn; }));
+  ASSERT_TRUE(TickUntil([] { return !Player().PlayOn; }));
   for (int i = 0; i < 5; ++i) PlayerTick();
   ASSERT_EQ(messages_.size(), 1);
   EXPECT_EQ(messages_.first(), u"Не удалось открыть файл b.mp3!\nМузыка отключена.");
-  EXPECT_EQ(PlayIndex, 1);
-  EXPECT_TRUE(TickUntil([] { return PlayerMode.load() == kModeStopped; }, 1000));
+  EXPECT_EQ(Player().PlayIndex, 1);
+  EXPECT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModeStopped; }, 1000));
 
   // Switched on again, the player starts the same file again (and reports it again).
   PlayToggle();
@@ -157,10 +157,10 @@ TEST_F(EngineTest, WithoutAnOutputEveryFileReadsAsStoppedAndThePlayerMovesOn) {
   driver_.emplace("SDL_AUDIODRIVER", "nosuchdriver");
   ScopedEnv nowhere("PULSE_SERVER", "");
   StartPlayer();
-  ASSERT_TRUE(TickUntil([] { return PlayIndex == 1; }));
-  ASSERT_TRUE(TickUntil([] { return PlayIndex == 0; }));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 1; }));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 0; }));
   EXPECT_TRUE(messages_.isEmpty()) << "the file itself is fine";
-  EXPECT_TRUE(PlayOn);
+  EXPECT_TRUE(Player().PlayOn);
   EXPECT_TRUE(Engine()->OutputDeviceName().isEmpty()) << "no output was opened";
 }
 
@@ -182,8 +182,8 @@ TEST_F(EngineTest, TheMusicGoesToTheSoundServerWhenOneAnswersAndToSdlOtherwise) 
     if (c.server) server.emplace("PULSE_SERVER", c.server);
     StartPlayer();
     // Both files play through in turn on the output chosen.
-    ASSERT_TRUE(TickUntil([] { return PlayIndex == 1; }));
-    ASSERT_TRUE(TickUntil([] { return PlayIndex == 0; }));
+    ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 1; }));
+    ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 0; }));
     // The list as the engine found it (its own belongs to the playback thread).
     const std::vector<plitkon::AudioOutputInfo> list = plitkon::EnumerateMusicOutputs();
     ASSERT_FALSE(list.empty());
@@ -211,54 +211,54 @@ TEST_F(EnginePaths, MidiTakesItsOwnPathWithItsOwnSpeed) {
   const QString mid = folder_ + QStringLiteral("/tune.mid");
   ASSERT_TRUE(WriteBytes(mid, OneNoteMidi(60, 8)));
   MusicEngine engine;
-  PlaySpeed = 1500;
+  Player().PlaySpeed = 1500;
   Open(engine, mid);
-  if (OpenFailed.load()) GTEST_SKIP() << "no General MIDI sound font on this machine";
-  EXPECT_GT(MciDeviceId.load(), 0);
+  if (Player().OpenFailed.load()) GTEST_SKIP() << "no General MIDI sound font on this machine";
+  EXPECT_GT(Player().MciDeviceId.load(), 0);
   EXPECT_FALSE(engine.StreamActive());
-  EXPECT_TRUE(SpeedFixed.load());
-  EXPECT_EQ(PlayerMode.load(), kModeOpening) << "the open's own tick keeps 530";
+  EXPECT_TRUE(Player().SpeedFixed.load());
+  EXPECT_EQ(Player().PlayerMode.load(), kModeOpening) << "the open's own tick keeps 530";
   engine.ThreadTick();
-  EXPECT_EQ(PlayerMode.load(), kModePlaying);
-  EXPECT_GT(TrackLength.load(), 0);
+  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
+  EXPECT_GT(Player().TrackLength.load(), 0);
 
   PostPlayerCommand(kCommandPause);
   engine.ThreadTick();
-  EXPECT_EQ(PlayerMode.load(), kModePaused);
-  SeekPosition = 500;
+  EXPECT_EQ(Player().PlayerMode.load(), kModePaused);
+  Player().SeekPosition = 500;
   PostPlayerCommand(kCommandSeek);
   engine.ThreadTick();
-  EXPECT_EQ(PlayerMode.load(), kModePlaying) << "a seek plays on";
+  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying) << "a seek plays on";
   PostPlayerCommand(kCommandClose);
   engine.ThreadTick();
-  EXPECT_EQ(MciDeviceId.load(), 0);
-  EXPECT_EQ(PlayerMode.load(), kModeStopped);
+  EXPECT_EQ(Player().MciDeviceId.load(), 0);
+  EXPECT_EQ(Player().PlayerMode.load(), kModeStopped);
 }
 
 TEST_F(EnginePaths, WithoutTheStreamPathOnlyMidiPlays) {
   const QString mp3 = Tone(QStringLiteral("a.mp3"), kMp3, 0.5);
   MusicEngine engine(false);
   Open(engine, mp3);
-  EXPECT_TRUE(OpenFailed.load());
-  EXPECT_EQ(MciDeviceId.load(), 0);
+  EXPECT_TRUE(Player().OpenFailed.load());
+  EXPECT_EQ(Player().MciDeviceId.load(), 0);
   engine.ThreadTick();
-  EXPECT_EQ(PlayerMode.load(), kModeStopped);
+  EXPECT_EQ(Player().PlayerMode.load(), kModeStopped);
 }
 
 TEST_F(EnginePaths, AWaveFileTakesTheStreamPathAndAShortOneEndsOnItsOwn) {
   const QString wav = Tone(QStringLiteral("short.wav"), kWav16, 0.2);
   MusicEngine engine;
   Open(engine, wav);
-  EXPECT_FALSE(OpenFailed.load());
+  EXPECT_FALSE(Player().OpenFailed.load());
   EXPECT_TRUE(engine.StreamActive());
-  EXPECT_EQ(MciDeviceId.load(), 0);
+  EXPECT_EQ(Player().MciDeviceId.load(), 0);
   QElapsedTimer clock;
   clock.start();
-  while (PlayerMode.load() != kModeStopped && clock.elapsed() < 3000) {
+  while (Player().PlayerMode.load() != kModeStopped && clock.elapsed() < 3000) {
     QThread::msleep(10);
     engine.ThreadTick();
   }
-  EXPECT_EQ(PlayerMode.load(), kModeStopped);
+  EXPECT_EQ(Player().PlayerMode.load(), kModeStopped);
   EXPECT_GE(clock.elapsed(), 150);
 }
 

@@ -6,6 +6,7 @@
 
 #include "list_test_support.h"
 #include "music/ListEdits.h"
+#include "music/MusicPlayer.h"
 #include "music/QueryIDUnit.h"
 
 namespace {
@@ -21,7 +22,7 @@ class ListEdits : public FreshMusicState {
   }
   static QStringList TitlesNow() {
     QStringList titles;
-    for (const auto& entry : MusicList) titles.append(entry->S1);
+    for (const auto& entry : Player().MusicList) titles.append(entry->S1);
     return titles;
   }
 };
@@ -33,10 +34,10 @@ TEST_F(ListEdits, AnAddedFileTakesItsNameSizeAndExtension) {
   EXPECT_EQ(GetEntry(0)->Ext, u".MP3");
   EXPECT_EQ(GetEntry(0)->Size, 1234);
   EXPECT_GT(GetEntry(0)->Time, 0);
-  EXPECT_EQ(MusicTotalSize, 1234);
+  EXPECT_EQ(Player().MusicTotalSize, 1234);
   EXPECT_EQ(AddFile(tree_.Path(QStringLiteral("gone.mp3"))), 1);
   EXPECT_EQ(GetEntry(1)->Size, 0) << "a file that is not there counts nothing";
-  EXPECT_EQ(MusicTotalSize, 1234);
+  EXPECT_EQ(Player().MusicTotalSize, 1234);
 }
 
 TEST_F(ListEdits, AMovedEntryEndsWhereItWasDropped) {
@@ -59,20 +60,20 @@ TEST_F(ListEdits, AMovedEntryEndsWhereItWasDropped) {
 
 TEST_F(ListEdits, ADeleteKeepsThePlayerOnTheEntryItNamedAndTheTotalsRight) {
   Titles({"a", "b", "c", "d"});
-  const qint64 total = MusicTotalSize;
-  PlayIndex = 2;  // "c" plays
-  PlayingIndex = 2;
+  const qint64 total = Player().MusicTotalSize;
+  Player().PlayIndex = 2;  // "c" plays
+  Player().PlayingIndex = 2;
   ASSERT_TRUE(DeleteEntry(0));
   EXPECT_EQ(TitlesNow(), (QStringList{"b", "c", "d"}));
-  EXPECT_EQ(GetEntry(PlayIndex)->S1, u"c");
-  EXPECT_EQ(GetEntry(PlayingIndex.load())->S1, u"c");
-  EXPECT_EQ(MusicTotalSize, total - 1);
+  EXPECT_EQ(GetEntry(Player().PlayIndex)->S1, u"c");
+  EXPECT_EQ(GetEntry(Player().PlayingIndex.load())->S1, u"c");
+  EXPECT_EQ(Player().MusicTotalSize, total - 1);
   // The playing entry itself: the index stays inside the list.
-  PlayIndex = 2;
-  PlayingIndex = 2;
+  Player().PlayIndex = 2;
+  Player().PlayingIndex = 2;
   ASSERT_TRUE(DeleteEntry(2));
-  EXPECT_EQ(PlayIndex, 1);
-  EXPECT_LT(PlayingIndex.load(), MusicCount());
+  EXPECT_EQ(Player().PlayIndex, 1);
+  EXPECT_LT(Player().PlayingIndex.load(), MusicCount());
   EXPECT_FALSE(DeleteEntry(5));
 }
 
@@ -125,7 +126,7 @@ TEST_F(ListEdits, FindGoesToTheNextMatchingLineRoundTheEnd) {
 
 TEST_F(ListEdits, TheLastMoveDeleteOrSortIsTakenBack) {
   Titles({"c", "a", "b"});
-  const qint64 total = MusicTotalSize;
+  const qint64 total = Player().MusicTotalSize;
   ASSERT_TRUE(MoveEntry(0, 2));
   ASSERT_TRUE(UndoListEdit());
   EXPECT_EQ(TitlesNow(), (QStringList{"c", "a", "b"}));
@@ -134,7 +135,7 @@ TEST_F(ListEdits, TheLastMoveDeleteOrSortIsTakenBack) {
   ASSERT_TRUE(DeleteEntry(1));
   ASSERT_TRUE(UndoListEdit());
   EXPECT_EQ(TitlesNow(), (QStringList{"c", "a", "b"}));
-  EXPECT_EQ(MusicTotalSize, total);
+  EXPECT_EQ(Player().MusicTotalSize, total);
 
   SortMusicList(kSortTitle, kSortUp);
   ASSERT_EQ(TitlesNow(), (QStringList{"a", "b", "c"}));

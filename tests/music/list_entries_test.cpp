@@ -4,6 +4,7 @@
 #include <set>
 
 #include "list_test_support.h"
+#include "music/MusicPlayer.h"
 #include "music/PlaylistReader.h"
 #include "music/SoundTypes.h"
 
@@ -48,12 +49,12 @@ TEST_F(ListEntries, AnEntryKeepsItsPathTitleExtensionSizeAndTime) {
   EXPECT_EQ(entry->Ext, QStringLiteral(".MP3"));
   EXPECT_EQ(entry->Size, 1234);
   EXPECT_EQ(entry->Time, QFileInfo(path).lastModified().toMSecsSinceEpoch());
-  EXPECT_EQ(MusicTotalSize, 2468);
+  EXPECT_EQ(Player().MusicTotalSize, 2468);
   EXPECT_EQ(GetEntry(2), nullptr);
   EXPECT_EQ(GetEntry(-1), nullptr);
   ClearList();
   EXPECT_EQ(MusicCount(), 0);
-  EXPECT_EQ(MusicTotalSize, 0);
+  EXPECT_EQ(Player().MusicTotalSize, 0);
 }
 
 TEST_F(ListEntries, ARelativePathBecomesFullWhenItNamesAFile) {
@@ -69,23 +70,23 @@ TEST_F(ListEntries, ARelativePathBecomesFullWhenItNamesAFile) {
 }
 
 TEST_F(ListEntries, ShuffleMakesAPermutationAndLeavesAnEmptyListsOrderAlone) {
-  RandomOrder = {7, 8};
+  Player().RandomOrder = {7, 8};
   ShuffleList();
-  EXPECT_EQ(RandomOrder, (std::vector<int>{7, 8}));
+  EXPECT_EQ(Player().RandomOrder, (std::vector<int>{7, 8}));
   FileFacts facts;
   for (int i = 0; i < 50; ++i)
     AddEntry(QStringLiteral("/nowhere/%1.mp3").arg(i), kListKindPlain, true, facts);
   ShuffleList();
-  ASSERT_EQ(RandomOrder.size(), 50u);
-  EXPECT_EQ(std::set<int>(RandomOrder.begin(), RandomOrder.end()).size(), 50u);
-  EXPECT_EQ(*std::min_element(RandomOrder.begin(), RandomOrder.end()), 0);
-  EXPECT_EQ(*std::max_element(RandomOrder.begin(), RandomOrder.end()), 49);
+  ASSERT_EQ(Player().RandomOrder.size(), 50u);
+  EXPECT_EQ(std::set<int>(Player().RandomOrder.begin(), Player().RandomOrder.end()).size(), 50u);
+  EXPECT_EQ(*std::min_element(Player().RandomOrder.begin(), Player().RandomOrder.end()), 0);
+  EXPECT_EQ(*std::max_element(Player().RandomOrder.begin(), Player().RandomOrder.end()), 49);
 
-  OrderPos = 3;
-  SetOrderPosOf(RandomOrder[17]);
-  EXPECT_EQ(OrderPos, 17);
+  Player().OrderPos = 3;
+  SetOrderPosOf(Player().RandomOrder[17]);
+  EXPECT_EQ(Player().OrderPos, 17);
   SetOrderPosOf(99);
-  EXPECT_EQ(OrderPos, 17);
+  EXPECT_EQ(Player().OrderPos, 17);
 }
 
 TEST(FileTitle, IsTheNameWithoutItsLastExtension) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "list_test_support.h"
-#include "music/PlayerEvents.h"
+#include "music/MusicPlayer.h"
 
 namespace {
 
@@ -26,67 +26,68 @@ class ListLoading : public FreshMusicState {
 };
 
 TEST_F(ListLoading, TwoFoldersLoadOneAfterTheOtherEachSorted) {
-  MusicSources = a_ + u';' + b_;
+  Player().MusicSources = a_ + u';' + b_;
   LoadMusic(QString());
   EXPECT_EQ(Relative(), (QStringList{"A/Y.wav", "A/z.mp3", "B/a.mp3", "B/b.mp3"}));
-  IncludeSubdirs = true;
+  Player().IncludeSubdirs = true;
   LoadMusic(QString());
   EXPECT_EQ(Relative(), (QStringList{"A/sub/x.mp3", "A/Y.wav", "A/z.mp3", "B/a.mp3", "B/b.mp3"}));
-  EXPECT_TRUE(ListIdle);
+  EXPECT_TRUE(Player().ListIdle);
 }
 
 TEST_F(ListLoading, ALoadClosesWhatPlaysRecordsTheSourcesAndSetsThePlayOrder) {
   int loaded = 0;
   QObject watcher;
-  QObject::connect(&PlayerEvents(), &TPlayerEvents::ListLoaded, &watcher, [&] { ++loaded; });
-  MusicSources = a_;
-  OrderPos = 5;
-  PlayIndex = 9;
+  QObject::connect(&Player(), &TMusicPlayer::ListLoaded, &watcher, [&] { ++loaded; });
+  Player().MusicSources = a_;
+  Player().OrderPos = 5;
+  Player().PlayIndex = 9;
   LoadMusic(QString());
   EXPECT_EQ(TakePlayerCommand(), kCommandClose);
   PlayerCommandDone();
-  EXPECT_EQ(MusicHistory, QStringList{a_});
-  EXPECT_TRUE(HistoryChanged);
+  EXPECT_EQ(Player().MusicHistory, QStringList{a_});
+  EXPECT_TRUE(Player().HistoryChanged);
   EXPECT_EQ(loaded, 1);
-  EXPECT_EQ(OrderPos, 0);
-  EXPECT_EQ(PlayIndex, 0) << "a new list starts at its first entry";
-  EXPECT_EQ(RandomOrder.size(), 2u);
-  EXPECT_TRUE(SuppressAdvance);
-  EXPECT_FALSE(IndexRequested);
+  EXPECT_EQ(Player().OrderPos, 0);
+  EXPECT_EQ(Player().PlayIndex, 0) << "a new list starts at its first entry";
+  EXPECT_EQ(Player().RandomOrder.size(), 2u);
+  EXPECT_TRUE(Player().SuppressAdvance);
+  EXPECT_FALSE(Player().IndexRequested);
 
-  SuppressAdvance = false;
-  RandomOn = true;
+  Player().SuppressAdvance = false;
+  Player().RandomOn = true;
   LoadMusic(tree_.Path(QStringLiteral("A/z.mp3")));
-  EXPECT_EQ(PlayIndex, RandomOrder.front()) << "in random order, at the first of its permutation";
-  EXPECT_TRUE(IndexRequested);
-  EXPECT_EQ(RequestedIndex, 1);
+  EXPECT_EQ(Player().PlayIndex, Player().RandomOrder.front())
+      << "in random order, at the first of its permutation";
+  EXPECT_TRUE(Player().IndexRequested);
+  EXPECT_EQ(Player().RequestedIndex, 1);
 
-  IndexRequested = false;
+  Player().IndexRequested = false;
   LoadMusic(tree_.Path(QStringLiteral("A/Z.MP3")));
-  EXPECT_FALSE(IndexRequested) << "the selected path is matched exactly";
+  EXPECT_FALSE(Player().IndexRequested) << "the selected path is matched exactly";
 }
 
 TEST_F(ListLoading, ASecondLoadWhileOneRunsIsIgnored) {
   int nested = 0;
   QObject watcher;
-  QObject::connect(&PlayerEvents(), &TPlayerEvents::ListLoaded, &watcher, [&] {
-    MusicSources = b_;
+  QObject::connect(&Player(), &TMusicPlayer::ListLoaded, &watcher, [&] {
+    Player().MusicSources = b_;
     LoadMusic(QString());
     ++nested;
   });
-  MusicSources = a_;
+  Player().MusicSources = a_;
   LoadMusic(QString());
   EXPECT_EQ(nested, 1);
   EXPECT_EQ(Relative(), (QStringList{"A/Y.wav", "A/z.mp3"}));
-  EXPECT_EQ(MusicHistory, QStringList{a_});
+  EXPECT_EQ(Player().MusicHistory, QStringList{a_});
 }
 
 TEST_F(ListLoading, ASourceThatIsNotThereLoadsTheDefaultFolder) {
-  MusicSources = tree_.Path(QStringLiteral("gone")) + QStringLiteral(";") + b_;
+  Player().MusicSources = tree_.Path(QStringLiteral("gone")) + QStringLiteral(";") + b_;
   LoadMusic(QString());
   EXPECT_EQ(Relative(), (QStringList{"Sound/default.mp3", "B/a.mp3", "B/b.mp3"}));
   SetDefaultMusicSource(tree_.Path(QStringLiteral("no Sound either")));
-  MusicSources = tree_.Path(QStringLiteral("gone"));
+  Player().MusicSources = tree_.Path(QStringLiteral("gone"));
   LoadMusic(QString());
   EXPECT_EQ(MusicCount(), 0);
 }
@@ -95,7 +96,7 @@ TEST_F(ListLoading, APlaylistSourceLoadsItsEntriesAndAFileInAnotherFolderAloneFr
   const QString list = tree_.File(QStringLiteral("lists/mix.m3u"),
                                   "#EXTM3U\n#EXTINF:12,Named\n../B/b.mp3\n" +
                                       tree_.Path(QStringLiteral("A/z.mp3")).toUtf8() + "\n");
-  MusicSources = list;
+  Player().MusicSources = list;
   LoadMusic(QString());
   ASSERT_EQ(Relative(), (QStringList{"B/b.mp3", "A/z.mp3"}));
   EXPECT_EQ(GetEntry(0)->S1, QStringLiteral("Named"));
@@ -104,20 +105,20 @@ TEST_F(ListLoading, APlaylistSourceLoadsItsEntriesAndAFileInAnotherFolderAloneFr
 }
 
 TEST_F(ListLoading, OpenRequestsReplaceOrExtendTheSources) {
-  MusicSources = a_;
-  OpenMode = kOpenDirectory;
-  OpenTarget = b_;
-  OpenRequested = true;
+  Player().MusicSources = a_;
+  Player().OpenMode = kOpenDirectory;
+  Player().OpenTarget = b_;
+  Player().OpenRequested = true;
   ApplyOpenRequest();
-  EXPECT_FALSE(OpenRequested);
-  EXPECT_EQ(MusicSources, b_);
+  EXPECT_FALSE(Player().OpenRequested);
+  EXPECT_EQ(Player().MusicSources, b_);
   EXPECT_EQ(Relative(), (QStringList{"B/a.mp3", "B/b.mp3"}));
 
   // Adding a folder appends its files and the folder.
-  OpenMode = kAddDirectory;
-  OpenTarget = a_;
+  Player().OpenMode = kAddDirectory;
+  Player().OpenTarget = a_;
   ApplyOpenRequest();
-  EXPECT_EQ(MusicSources, b_ + u';' + a_);
+  EXPECT_EQ(Player().MusicSources, b_ + u';' + a_);
   EXPECT_EQ(Relative(), (QStringList{"B/a.mp3", "B/b.mp3", "A/Y.wav", "A/z.mp3"}));
 
   // Adding one that is a source already does nothing at all.
@@ -130,28 +131,28 @@ TEST_F(ListLoading, OpenRequestsReplaceOrExtendTheSources) {
   // File names differ by case here: "a" is another folder than "A".
   const QString lower = tree_.Folder(QStringLiteral("a"));
   tree_.File(QStringLiteral("a/lower.mp3"));
-  OpenTarget = lower;
+  Player().OpenTarget = lower;
   ApplyOpenRequest();
-  EXPECT_EQ(MusicSources, b_ + u';' + a_ + u';' + lower);
+  EXPECT_EQ(Player().MusicSources, b_ + u';' + a_ + u';' + lower);
   EXPECT_EQ(MusicCount(), before + 1);
 }
 
 TEST_F(ListLoading, TheTickAppliesARequestOnlyWhenTheThreadAndTheListAreFree) {
-  OpenMode = kOpenDirectory;
-  OpenTarget = a_;
+  Player().OpenMode = kOpenDirectory;
+  Player().OpenTarget = a_;
   EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "nothing requested";
-  OpenRequested = true;
+  Player().OpenRequested = true;
   PostPlayerCommand(kCommandPause);
   EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "a command is pending";
   TakePlayerCommand();
   EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "a command is being carried out";
   PlayerCommandDone();
-  ListIdle = false;
+  Player().ListIdle = false;
   EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "a load runs";
-  ListIdle = true;
+  Player().ListIdle = true;
   EXPECT_TRUE(ApplyOpenRequestWhenDue());
-  EXPECT_FALSE(OpenRequested);
-  EXPECT_TRUE(PlayOn) << "a requested load switches music on";
+  EXPECT_FALSE(Player().OpenRequested);
+  EXPECT_TRUE(Player().PlayOn) << "a requested load switches music on";
   EXPECT_EQ(MusicCount(), 2);
 }
 

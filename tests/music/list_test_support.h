@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the music list tests: a folder tree of test files, and the music list's global
-// state brought back to a fresh start around each test.
+// Shared by the music list tests: a folder tree of test files, and a fresh player for each
+// test.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +9,7 @@
 
 #include "music/DirectoryScan.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
@@ -38,34 +39,24 @@ class TestTree {
   QTemporaryDir dir_;
 };
 
-// The list, its sources and the player's requests as at a fresh start, with no hooks and a
-// default source inside the test tree; the same again afterwards.
+// A player of its own for each test, with music off, list order, and a default source inside
+// the test tree.
 class FreshMusicState : public ::testing::Test {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override {
-    Reset();
-    SetDefaultMusicSource({});
-  }
-  void Reset() {
-    ResetMusicSources();
-    SetMusicListHooks({});
+  void SetUp() override {
     SetDefaultMusicSource(tree_.Path(QStringLiteral("Sound")));
     SetScanTiming({});
-    MusicSources.clear();
-    OpenTarget.clear();
-    MusicHistory.clear();
-    HistoryChanged = false;
-    IncludeSubdirs = false;
-    PlayOn = false;
-    RandomOn = false;
+    Player().PlayOn = false;
+    Player().RandomOn = false;
   }
+  void TearDown() override { SetScanTiming({}); }
   static QStringList EntryPaths() {
     QStringList paths;
-    for (const auto& entry : MusicList)
-      paths.append(entry->S2);
+    for (const auto& entry : Player().MusicList) paths.append(entry->S2);
     return paths;
   }
 
+  // Made first and let go last: whatever a test leaves behind still finds its player.
+  TMusicPlayer player_;
   TestTree tree_;
 };

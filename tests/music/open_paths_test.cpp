@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "list_test_support.h"
+#include "music/MusicPlayer.h"
 #include "music/SourceCommands.h"
 #include "shell/AttentionHelpers.h"
 
@@ -61,33 +62,33 @@ class OpenPaths : public FreshMusicState {
 };
 
 TEST_F(OpenPaths, ASoundFileLoadsItsFolderAndIsRequested) {
-  MusicSources = QStringLiteral("/somewhere/else;/and/more");
+  Player().MusicSources = QStringLiteral("/somewhere/else;/and/more");
   OpenSoundPath(second_);
-  EXPECT_EQ(MusicSources, folder_);
-  EXPECT_EQ(OpenMode, kOpenDirectory);
-  EXPECT_EQ(OpenTarget, folder_);
+  EXPECT_EQ(Player().MusicSources, folder_);
+  EXPECT_EQ(Player().OpenMode, kOpenDirectory);
+  EXPECT_EQ(Player().OpenTarget, folder_);
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
-  EXPECT_TRUE(IndexRequested);
-  EXPECT_EQ(RequestedIndex, 1);
-  EXPECT_TRUE(PlayOn);
+  EXPECT_TRUE(Player().IndexRequested);
+  EXPECT_EQ(Player().RequestedIndex, 1);
+  EXPECT_TRUE(Player().PlayOn);
   EXPECT_EQ(placementSaved_, 1);
-  EXPECT_FALSE(OpenRequested);
+  EXPECT_FALSE(Player().OpenRequested);
 }
 
 TEST_F(OpenPaths, ARelativePathOrAShortcutReachesTheSameFile) {
   const QString link = tree_.Path(QStringLiteral("link to second.mp3"));
   ASSERT_EQ(::symlink(QFile::encodeName(second_).constData(), QFile::encodeName(link).constData()), 0);
   OpenSoundPath(link);
-  EXPECT_EQ(MusicSources, folder_);
-  EXPECT_EQ(RequestedIndex, 1);
+  EXPECT_EQ(Player().MusicSources, folder_);
+  EXPECT_EQ(Player().RequestedIndex, 1);
 
-  IndexRequested = false;
+  Player().IndexRequested = false;
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(tree_.Path(QStringLiteral("lists"))));
   OpenSoundPath(QStringLiteral("../Музыка/./01 first.mp3"));
   QDir::setCurrent(previous);
-  EXPECT_TRUE(IndexRequested);
-  EXPECT_EQ(RequestedIndex, 0);
+  EXPECT_TRUE(Player().IndexRequested);
+  EXPECT_EQ(Player().RequestedIndex, 0);
 }
 
 class PlaylistsAndFolders : public OpenPaths {
@@ -101,109 +102,109 @@ class PlaylistsAndFolders : public OpenPaths {
 };
 
 TEST_F(PlaylistsAndFolders, OpenAsTheOnlySourceAndOtherFilesAreIgnored) {
-  MusicSources = folder_;
+  Player().MusicSources = folder_;
   EXPECT_TRUE(OpenSoundPaths({list_}));
-  EXPECT_EQ(MusicSources, list_);
+  EXPECT_EQ(Player().MusicSources, list_);
   EXPECT_EQ(EntryPaths(), (QStringList{listed_}));
-  EXPECT_FALSE(IndexRequested);
-  EXPECT_TRUE(PlayOn);
+  EXPECT_FALSE(Player().IndexRequested);
+  EXPECT_TRUE(Player().PlayOn);
 
   // A folder opens as "Открыть директорию" of it does, from its first entry.
   EXPECT_TRUE(OpenSoundPaths({folder_ + u'/'}));
-  EXPECT_EQ(MusicSources, folder_);
+  EXPECT_EQ(Player().MusicSources, folder_);
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
-  EXPECT_EQ(PlayIndex, 0);
-  EXPECT_TRUE(SuppressAdvance);
+  EXPECT_EQ(Player().PlayIndex, 0);
+  EXPECT_TRUE(Player().SuppressAdvance);
 
-  PlayOn = false;
+  Player().PlayOn = false;
   for (const QString& ignored : {text_, tree_.Path(QStringLiteral("Музыка/cover.jpg")),
                                  tree_.Path(QStringLiteral("gone.mp3")), QString()}) {
     EXPECT_FALSE(OpenSoundPaths({ignored})) << ignored.toStdString();
-    EXPECT_EQ(MusicSources, folder_) << ignored.toStdString();
+    EXPECT_EQ(Player().MusicSources, folder_) << ignored.toStdString();
     EXPECT_EQ(MusicCount(), 2);
   }
-  EXPECT_FALSE(PlayOn);
+  EXPECT_FALSE(Player().PlayOn);
 }
 
 TEST_F(PlaylistsAndFolders, SeveralPathsOpenTheFirstAndAddTheOthersOnce) {
   // The first sound file's folder plays from that file; other lists and folders are loaded after
   // it as sources, other sound files are added once each.
   EXPECT_TRUE(OpenSoundPaths({text_, second_, elsewhere_, first_, list_, elsewhere_, second_}));
-  EXPECT_EQ(MusicSources, folder_ + u';' + list_);
+  EXPECT_EQ(Player().MusicSources, folder_ + u';' + list_);
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_, listed_, elsewhere_}));
-  EXPECT_TRUE(IndexRequested);
-  EXPECT_EQ(RequestedIndex, 1);
-  EXPECT_EQ(MusicHistory.value(0), MusicSources) << "one load, one history entry";
-  EXPECT_EQ(MusicHistory.size(), 1);
+  EXPECT_TRUE(Player().IndexRequested);
+  EXPECT_EQ(Player().RequestedIndex, 1);
+  EXPECT_EQ(Player().MusicHistory.value(0), Player().MusicSources) << "one load, one history entry";
+  EXPECT_EQ(Player().MusicHistory.size(), 1);
 }
 
 TEST_F(PlaylistsAndFolders, ARequestOfAnEarlierOpenDoesNotApplyToALaterSource) {
   OpenSoundPath(second_);
-  ASSERT_TRUE(IndexRequested);
+  ASSERT_TRUE(Player().IndexRequested);
   // Handed over before the tick took the request: the list is another list.
   OpenSoundPath(list_);
-  EXPECT_FALSE(IndexRequested);
-  EXPECT_EQ(PlayIndex, 0);
+  EXPECT_FALSE(Player().IndexRequested);
+  EXPECT_EQ(Player().PlayIndex, 0);
 }
 
 TEST_F(PlaylistsAndFolders, PathsThatComeDuringALoadWaitForItAndChangeNothingBefore) {
-  MusicSources = folder_;
+  Player().MusicSources = folder_;
   LoadMusic(QString());
   ClearPlayerCommands();
-  ListIdle = false;  // a folder scan runs and lets the hand-over through
+  Player().ListIdle = false;  // a folder scan runs and lets the hand-over through
   EXPECT_TRUE(OpenSoundPaths({elsewhere_}));
-  EXPECT_EQ(MusicSources, folder_) << "nothing is stored for a source not loaded";
+  EXPECT_EQ(Player().MusicSources, folder_) << "nothing is stored for a source not loaded";
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
   PlayerTick();
-  EXPECT_EQ(MusicSources, folder_) << "still busy";
-  ListIdle = true;
+  EXPECT_EQ(Player().MusicSources, folder_) << "still busy";
+  Player().ListIdle = true;
   PlayerTick();
-  EXPECT_EQ(MusicSources, QFileInfo(elsewhere_).absolutePath());
+  EXPECT_EQ(Player().MusicSources, QFileInfo(elsewhere_).absolutePath());
   EXPECT_EQ(EntryPaths(), QStringList{elsewhere_});
   EXPECT_EQ(CurrentFile(), elsewhere_) << "the same tick starts the file";
 }
 
 TEST_F(OpenPaths, DropsOpenTheirFirstFile) {
   DropFiles({second_, first_});
-  EXPECT_EQ(RequestedIndex, 1);
-  IndexRequested = false;
+  EXPECT_EQ(Player().RequestedIndex, 1);
+  Player().IndexRequested = false;
   QMimeData data;
   data.setUrls({QUrl(QStringLiteral("https://example.com/a.mp3")), QUrl::fromLocalFile(first_)});
   DropMimeData(&data);
-  EXPECT_TRUE(IndexRequested);
-  EXPECT_EQ(RequestedIndex, 0);
+  EXPECT_TRUE(Player().IndexRequested);
+  EXPECT_EQ(Player().RequestedIndex, 0);
   DropFiles({});
   DropMimeData(nullptr);
 }
 
 TEST_F(OpenPaths, APathDroppedOnThePlaylistWindowIsTakenWhenForced) {
   OpenPathInWindow(false, folder_);
-  EXPECT_FALSE(OpenRequested) << "neither forced nor with Shift";
+  EXPECT_FALSE(Player().OpenRequested) << "neither forced nor with Shift";
   EXPECT_EQ(windowShown_, 0);
 
   OpenPathInWindow(true, folder_);
-  EXPECT_TRUE(OpenRequested);
-  EXPECT_EQ(OpenTarget, folder_);
+  EXPECT_TRUE(Player().OpenRequested);
+  EXPECT_EQ(Player().OpenTarget, folder_);
   EXPECT_EQ(windowShown_, 1);
 
-  OpenRequested = false;
-  MusicSources = folder_;
+  Player().OpenRequested = false;
+  Player().MusicSources = folder_;
   OpenPathInWindow(true, list_);
-  EXPECT_TRUE(OpenRequested);
-  EXPECT_TRUE(MusicSources.isEmpty());
-  EXPECT_EQ(OpenTarget, list_);
+  EXPECT_TRUE(Player().OpenRequested);
+  EXPECT_TRUE(Player().MusicSources.isEmpty());
+  EXPECT_EQ(Player().OpenTarget, list_);
 
-  OpenRequested = false;
+  Player().OpenRequested = false;
   OpenPathInWindow(true, first_);
-  EXPECT_FALSE(OpenRequested);
-  EXPECT_EQ(MusicSources, folder_);
-  EXPECT_EQ(RequestedIndex, 0);
-  EXPECT_TRUE(IndexRequested);
+  EXPECT_FALSE(Player().OpenRequested);
+  EXPECT_EQ(Player().MusicSources, folder_);
+  EXPECT_EQ(Player().RequestedIndex, 0);
+  EXPECT_TRUE(Player().IndexRequested);
   EXPECT_EQ(windowShown_, 3);
 }
 
 TEST_F(OpenPaths, TheFolderCommandsPickAFolderStartingAtTheFirstSource) {
-  MusicSources = folder_ + QStringLiteral(";/elsewhere");
+  Player().MusicSources = folder_ + QStringLiteral(";/elsewhere");
   QString title;
   QString startDir;
   bool glideDuring = true;
@@ -221,9 +222,9 @@ TEST_F(OpenPaths, TheFolderCommandsPickAFolderStartingAtTheFirstSource) {
   EXPECT_EQ(startDir, folder_);
   EXPECT_FALSE(glideDuring);
   EXPECT_TRUE(GlideEnabled());
-  EXPECT_EQ(OpenMode, kAddDirectory);
-  EXPECT_EQ(OpenTarget, tree_.Path(QStringLiteral("lists")));
-  EXPECT_TRUE(OpenRequested);
+  EXPECT_EQ(Player().OpenMode, kAddDirectory);
+  EXPECT_EQ(Player().OpenTarget, tree_.Path(QStringLiteral("lists")));
+  EXPECT_TRUE(Player().OpenRequested);
 }
 
 TEST_F(OpenPaths, TheListCommandsOpenAListAsADirectoryRequestAndCancelChangesNothing) {
@@ -237,15 +238,15 @@ TEST_F(OpenPaths, TheListCommandsOpenAListAsADirectoryRequestAndCancelChangesNot
     static_cast<QDialog*>(dialog)->accept();
   });
   MusicSourceCommand(nullptr, kSourceOpenList);
-  EXPECT_EQ(OpenMode, kOpenDirectory);
-  EXPECT_EQ(OpenTarget, list_);
-  EXPECT_TRUE(OpenRequested);
+  EXPECT_EQ(Player().OpenMode, kOpenDirectory);
+  EXPECT_EQ(Player().OpenTarget, list_);
+  EXPECT_TRUE(Player().OpenRequested);
 
-  OpenRequested = false;
+  Player().OpenRequested = false;
   WhenDialogShows(&dialogScope_, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
   MusicSourceCommand(nullptr, kSourceAddList);
-  EXPECT_EQ(OpenMode, kAddDirectory);
-  EXPECT_FALSE(OpenRequested);
+  EXPECT_EQ(Player().OpenMode, kAddDirectory);
+  EXPECT_FALSE(Player().OpenRequested);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // starts, in which order, what is reported, and what the thread is told.
 #include "list_test_support.h"
 #include "music/MusicEngine.h"
+#include "music/MusicPlayer.h"
 #include "music/PlayerControl.h"
-#include "music/PlayerEvents.h"
 
 #include <set>
 
@@ -16,28 +16,20 @@ class PlayerControlTest : public FreshMusicState {
  protected:
   void SetUp() override {
     FreshMusicState::SetUp();
-    ResetPlayerControl();
-    PlayOn = true;
-    PauseOn = false;
-    RandomOn = false;
-    QObject::connect(&PlayerEvents(), &TPlayerEvents::CaptionChanged, &watcher_,
+    Player().PlayOn = true;
+    QObject::connect(&Player(), &TMusicPlayer::CaptionChanged, &watcher_,
                      [this](const QString& c) { captions_.append(c); });
     SetPlayerControlHooks({
         .showMessage = [this](const QString& m) { messages_.append(m); },
         .keepAwake = [this] { ++keepAwake_; },
     });
   }
-  void TearDown() override {
-    SetPlayerControlHooks({});
-    ResetPlayerControl();
-    FreshMusicState::TearDown();
-  }
 
   // A list of n entries named 1.mp3 .. n.mp3, loaded as a start would load it.
   void LoadEntries(int n) {
     const QString folder = tree_.Folder(QStringLiteral("m"));
     for (int i = 1; i <= n; ++i) tree_.File(QStringLiteral("m/%1.mp3").arg(i));
-    MusicSources = folder;
+    Player().MusicSources = folder;
     LoadMusic(QString());
     ClearPlayerCommands();
   }
@@ -59,10 +51,10 @@ class PlayerControlTest : public FreshMusicState {
   // The playback thread's side of one tick: the command carried out, the mode it leaves.
   int ThreadTakes(int modeAfterOpen = kModePlaying) {
     const int command = TakePlayerCommand();
-    if (command == kCommandOpen) PlayerMode = modeAfterOpen;
-    if (command == kCommandClose) PlayerMode = kModeStopped;
-    if (command == kCommandPause) PlayerMode = kModePaused;
-    if (command == kCommandResume) PlayerMode = kModePlaying;
+    if (command == kCommandOpen) Player().PlayerMode = modeAfterOpen;
+    if (command == kCommandClose) Player().PlayerMode = kModeStopped;
+    if (command == kCommandPause) Player().PlayerMode = kModePaused;
+    if (command == kCommandResume) Player().PlayerMode = kModePlaying;
     if (command != kCommandNone) PlayerCommandDone();
     return command;
   }
@@ -73,10 +65,10 @@ class PlayerControlTest : public FreshMusicState {
     const QString before = CurrentFile();
     const int command = ThreadTakes();
     if (command != kCommandOpen) return -1;
-    EXPECT_EQ(PlayingIndex.load(), PlayIndex);
-    EXPECT_EQ(CurrentFile(), GetEntry(PlayIndex)->S2);
+    EXPECT_EQ(Player().PlayingIndex.load(), Player().PlayIndex);
+    EXPECT_EQ(CurrentFile(), GetEntry(Player().PlayIndex)->S2);
     (void)before;
-    return PlayIndex;
+    return Player().PlayIndex;
   }
 
   QObject watcher_;  // the captions are followed while the test lives
@@ -99,7 +91,7 @@ TEST_F(PlayerControlTest, SequentialOrderWrapsBothWays) {
 }
 
 TEST_F(PlayerControlTest, RandomOrderVisitsEveryEntryOnceBeforeRepeating) {
-  RandomOn = true;
+  Player().RandomOn = true;
   LoadEntries(7);
   std::vector<int> seen;
   for (int i = 0; i < 14; ++i) {
@@ -111,7 +103,7 @@ TEST_F(PlayerControlTest, RandomOrderVisitsEveryEntryOnceBeforeRepeating) {
       << "the walk repeats the same permutation";
 
   // Backwards through the same permutation.
-  const int here = PlayIndex;
+  const int here = Player().PlayIndex;
   PreviousTrack();
   Step();
   NextTrack();
@@ -122,19 +114,19 @@ TEST_F(PlayerControlTest, TheEndOfATrackStartsTheNextAndNothingStartsWhileOneRun
   LoadEntries(3);
   EXPECT_EQ(Step(), 0);
   EXPECT_EQ(Step(), -1) << "playing: nothing to do";
-  PlayerMode = kModeOpening;
+  Player().PlayerMode = kModeOpening;
   EXPECT_EQ(Step(), -1);
-  PlayerMode = kModeStopped;  // the file ended
+  Player().PlayerMode = kModeStopped;  // the file ended
   EXPECT_EQ(Step(), 1);
 
   // While the thread still carries out a command the tick waits.
-  PlayerMode = kModeStopped;
+  Player().PlayerMode = kModeStopped;
   PostPlayerCommand(kCommandSpeed);
   PlayerTick();
   EXPECT_EQ(LastPostedCommand(), kCommandSpeed);
   TakePlayerCommand();
   PlayerTick();
-  EXPECT_EQ(PlayIndex, 1) << "the taken command is not done yet";
+  EXPECT_EQ(Player().PlayIndex, 1) << "the taken command is not done yet";
   PlayerCommandDone();
   EXPECT_EQ(Step(), 2);
 }
@@ -143,30 +135,30 @@ TEST_F(PlayerControlTest, PauseThenNextStartsTheNextTrackUnpaused) {
   LoadEntries(3);
   Step();
   PauseToggle();
-  EXPECT_TRUE(PauseOn);
+  EXPECT_TRUE(Player().PauseOn);
   EXPECT_EQ(ThreadTakes(), kCommandPause);
   NextTrack();
-  EXPECT_FALSE(PauseOn);
+  EXPECT_FALSE(Player().PauseOn);
   EXPECT_EQ(Step(), 1);
-  EXPECT_EQ(PlayerMode.load(), kModePlaying);
+  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
 }
 
 TEST_F(PlayerControlTest, ToBeginningOnlyWhilePlayingOrPaused) {
   LoadEntries(2);
   for (int mode : {kModeStopped, kModeOpening}) {
-    PlayerMode = mode;
+    Player().PlayerMode = mode;
     ToBeginning();
     EXPECT_FALSE(PlayerCommandPending()) << mode;
   }
   for (int mode : {kModePlaying, kModePaused}) {
-    PlayerMode = mode;
-    PauseOn = true;
-    SeekPosition = 1234;
+    Player().PlayerMode = mode;
+    Player().PauseOn = true;
+    Player().SeekPosition = 1234;
     ToBeginning();
     EXPECT_EQ(TakePlayerCommand(), kCommandSeek) << mode;
     PlayerCommandDone();
-    EXPECT_EQ(SeekPosition.load(), 0);
-    EXPECT_FALSE(PauseOn);
+    EXPECT_EQ(Player().SeekPosition.load(), 0);
+    EXPECT_FALSE(Player().PauseOn);
   }
 }
 
@@ -176,15 +168,15 @@ TEST_F(PlayerControlTest, MusicOffClosesAndOnRestartsTheSameEntry) {
   NextTrack();
   EXPECT_EQ(Step(), 1);
   PlayToggle();
-  EXPECT_FALSE(PlayOn);
+  EXPECT_FALSE(Player().PlayOn);
   // Off: the open file is closed once something is open. A stand-in engine says so.
   const bool hadEngine = Engine() != nullptr;
   ASSERT_FALSE(hadEngine);
-  MciDeviceId = 3;
+  Player().MciDeviceId = 3;
   PlayerTick();
   EXPECT_EQ(ThreadTakes(), kCommandClose);
   EXPECT_EQ(captions_.last(), QString()) << "the caption is the bare name again";
-  MciDeviceId = 0;
+  Player().MciDeviceId = 0;
   PlayToggle();
   EXPECT_EQ(Step(), 1) << "the current entry starts again, not the next";
 }
@@ -193,19 +185,19 @@ TEST_F(PlayerControlTest, AnUnplayableFileIsReportedOnceAndMusicStaysOff) {
   LoadEntries(3);
   Step();
   // The thread could not open it.
-  PlayerMode = kModeStopped;
-  OpenFailed = true;
+  Player().PlayerMode = kModeStopped;
+  Player().OpenFailed = true;
   for (int i = 0; i < 5; ++i) Step();
   ASSERT_EQ(messages_.size(), 1);
   EXPECT_EQ(messages_.first(), u"Не удалось открыть файл 1.mp3!\nМузыка отключена.");
-  EXPECT_FALSE(PlayOn);
-  EXPECT_FALSE(OpenFailed.load());
-  EXPECT_EQ(PlayIndex, 0) << "the player does not run through the rest of the list";
+  EXPECT_FALSE(Player().PlayOn);
+  EXPECT_FALSE(Player().OpenFailed.load());
+  EXPECT_EQ(Player().PlayIndex, 0) << "the player does not run through the rest of the list";
 }
 
 TEST_F(PlayerControlTest, AnEmptyListSwitchesMusicOffWithACaption) {
   PlayerTick();
-  EXPECT_FALSE(PlayOn);
+  EXPECT_FALSE(Player().PlayOn);
   EXPECT_EQ(captions_.last(), u"Звуковые файлы не найдены");
   EXPECT_FALSE(PlayerCommandPending());
 }
@@ -213,29 +205,29 @@ TEST_F(PlayerControlTest, AnEmptyListSwitchesMusicOffWithACaption) {
 TEST_F(PlayerControlTest, ARequestedEntryStartsUnlessItIsTheOnePlaying) {
   LoadEntries(4);
   Step();
-  RequestedIndex = 2;
-  IndexRequested = true;
+  Player().RequestedIndex = 2;
+  Player().IndexRequested = true;
   EXPECT_EQ(Step(), 2);
-  EXPECT_EQ(OrderPos, 2);
-  RequestedIndex = 2;
-  IndexRequested = true;
-  SuppressAdvance = true;
+  EXPECT_EQ(Player().OrderPos, 2);
+  Player().RequestedIndex = 2;
+  Player().IndexRequested = true;
+  Player().SuppressAdvance = true;
   EXPECT_EQ(Step(), -1);
-  EXPECT_FALSE(SuppressAdvance);
+  EXPECT_FALSE(Player().SuppressAdvance);
 }
 
 TEST_F(PlayerControlTest, TheFileTheUserOpensIsTheOneThatPlays) {
   for (const bool random : {false, true}) {
     ResetMusicSources();
-    RandomOn = random;
-    PlayerMode = kModeStopped;
+    Player().RandomOn = random;
+    Player().PlayerMode = kModeStopped;
     const QStringList files = MakeFolder(random ? QStringLiteral("r") : QStringLiteral("s"), 5);
     // Nothing has played yet, so PlayIndex is 0 already: the request must still start it.
     OpenSoundPath(files[0]);
     EXPECT_EQ(StepAfterLoad(), 0) << random;
     EXPECT_EQ(captions_.last(), u"1. 1") << random;
     EXPECT_EQ(Step(), -1) << "it plays on; the tick does not step past it";
-    EXPECT_EQ(PlayIndex, 0);
+    EXPECT_EQ(Player().PlayIndex, 0);
     OpenSoundPath(files[3]);
     EXPECT_EQ(StepAfterLoad(), 3) << random;
   }
@@ -258,10 +250,10 @@ TEST_F(PlayerControlTest, ANewlyOpenedListStartsAtItsFirstEntryAndStepsOnFromThe
   }
 
   // In random order the new list starts at an entry of its permutation and walks all of it.
-  RandomOn = true;
+  Player().RandomOn = true;
   OpenSoundPaths({tree_.Path(QStringLiteral("b"))});
   std::set<int> started{StepAfterLoad()};
-  EXPECT_EQ(*started.begin(), RandomOrder.front());
+  EXPECT_EQ(*started.begin(), Player().RandomOrder.front());
   for (int i = 0; i < 2; ++i) {
     NextTrack();
     started.insert(Step());
@@ -280,15 +272,15 @@ TEST_F(PlayerControlTest, AddingAFolderOrAListKeepsTheTrackThatPlays) {
   for (const auto& add : adds) {
     OpenSoundPath(a[1]);
     EXPECT_EQ(StepAfterLoad(), 1);
-    OpenMode = add.mode;
-    OpenTarget = add.target;
-    OpenRequested = true;
+    Player().OpenMode = add.mode;
+    Player().OpenTarget = add.target;
+    Player().OpenRequested = true;
     PlayerTick();
     EXPECT_EQ(MusicCount(), 5) << add.mode;
     EXPECT_EQ(ThreadTakes(), kCommandNone) << "nothing closed, nothing restarted";
-    EXPECT_EQ(PlayIndex, 1);
+    EXPECT_EQ(Player().PlayIndex, 1);
     EXPECT_EQ(Step(), -1) << "it plays on";
-    PlayerMode = kModeStopped;  // it ended: the walk goes on from it
+    Player().PlayerMode = kModeStopped;  // it ended: the walk goes on from it
     EXPECT_EQ(Step(), 2) << add.mode;
   }
 }
@@ -299,25 +291,25 @@ TEST_F(PlayerControlTest, AfterAnUnplayableFileMusicOnStartsTheEntryAfterIt) {
   NextTrack();
   EXPECT_EQ(Step(), 1);
   // Entry 2 (index 1) could not be opened.
-  PlayerMode = kModeStopped;
-  OpenFailed = true;
+  Player().PlayerMode = kModeStopped;
+  Player().OpenFailed = true;
   PlayerTick();
   ASSERT_EQ(messages_.size(), 1);
-  EXPECT_FALSE(PlayOn);
+  EXPECT_FALSE(Player().PlayOn);
   EXPECT_EQ(captions_.last(), QString()) << "the caption names no track while none plays";
   PlayToggle();
   EXPECT_EQ(Step(), 2) << "switched on again, the failed entry is passed over";
 
   // The same with "next" given while music is off: one step, not two, and not the same file.
-  PlayerMode = kModeStopped;
-  OpenFailed = true;
+  Player().PlayerMode = kModeStopped;
+  Player().OpenFailed = true;
   PlayerTick();
   NextTrack();
   PlayToggle();
   EXPECT_EQ(Step(), 3);
 
   // "Next" steps even when a load asked for the entry at PlayIndex to start.
-  SuppressAdvance = true;
+  Player().SuppressAdvance = true;
   NextTrack();
   EXPECT_EQ(Step(), 4);
 }
@@ -328,7 +320,7 @@ TEST_F(PlayerControlTest, ATitleFoundAtOpenReachesTheCaptionAtOnce) {
   EXPECT_EQ(captions_.last(), u"1. 1");
   ApplyTrackTitle({0, GetEntry(0)->S2, QStringLiteral("Artist - Song"), 61});
   EXPECT_EQ(captions_.last(), u"1. Artist - Song");
-  EXPECT_EQ(TrackCaption, u"1. Artist - Song");
+  EXPECT_EQ(Player().TrackCaption, u"1. Artist - Song");
   const qsizetype shown = captions_.size();
   ApplyTrackTitle({1, GetEntry(1)->S2, QStringLiteral("Not playing"), 5});
   EXPECT_EQ(captions_.size(), shown) << "another entry's title leaves the caption alone";
@@ -337,14 +329,14 @@ TEST_F(PlayerControlTest, ATitleFoundAtOpenReachesTheCaptionAtOnce) {
 TEST_F(PlayerControlTest, SpeedGoesToTheThreadUnlessAnOpenCarriesIt) {
   LoadEntries(2);
   Step();
-  RequestedSpeed = 1500;
+  Player().RequestedSpeed = 1500;
   PlayerTick();
-  EXPECT_EQ(PlaySpeed.load(), 1500);
+  EXPECT_EQ(Player().PlaySpeed.load(), 1500);
   EXPECT_EQ(ThreadTakes(), kCommandSpeed);
-  RequestedSpeed = 700;
+  Player().RequestedSpeed = 700;
   NextTrack();
   PlayerTick();
-  EXPECT_EQ(PlaySpeed.load(), 700);
+  EXPECT_EQ(Player().PlaySpeed.load(), 700);
   EXPECT_EQ(ThreadTakes(), kCommandOpen) << "the open applies the new speed itself";
   EXPECT_EQ(ThreadTakes(), kCommandNone);
 }
@@ -370,26 +362,28 @@ TEST_F(PlayerControlTest, RandomToggleKeepsTheCurrentEntryInTheWalk) {
   NextTrack();
   EXPECT_EQ(Step(), 1);
   RandomToggle();
-  ASSERT_TRUE(RandomOn);
-  EXPECT_EQ(RandomOrder[static_cast<size_t>(OrderPos)], 1);
+  ASSERT_TRUE(Player().RandomOn);
+  EXPECT_EQ(Player().RandomOrder[static_cast<size_t>(Player().OrderPos)], 1);
   NextTrack();
   const int next = Step();
-  EXPECT_EQ(next, RandomOrder[static_cast<size_t>((std::find(RandomOrder.begin(), RandomOrder.end(), 1) -
-                                                   RandomOrder.begin() + 1) % 6)]);
+  EXPECT_EQ(next, Player().RandomOrder[static_cast<size_t>(
+                      (std::find(Player().RandomOrder.begin(), Player().RandomOrder.end(), 1) -
+                       Player().RandomOrder.begin() + 1) %
+                      6)]);
   RandomToggle();
-  EXPECT_EQ(OrderPos, next);
+  EXPECT_EQ(Player().OrderPos, next);
 }
 
 TEST_F(PlayerControlTest, TheDisplayIsKeptAwakeEvery32TicksWhileTheScopeDraws) {
   for (int i = 0; i < 64; ++i) PlayerTick();
   EXPECT_EQ(keepAwake_, 0) << "no pictures drawn";
-  KeepAwakeCounter = 0;
-  ScopeFrames = 5;
+  Player().KeepAwakeCounter = 0;
+  Player().ScopeFrames = 5;
   for (int i = 0; i < 31; ++i) PlayerTick();
   EXPECT_EQ(keepAwake_, 0);
   PlayerTick();
   EXPECT_EQ(keepAwake_, 1);
-  EXPECT_EQ(ScopeFrames.load(), 0);
+  EXPECT_EQ(Player().ScopeFrames.load(), 0);
 }
 
 TEST_F(PlayerControlTest, AFoundTitleReachesOnlyTheEntryItWasFoundFor) {

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "list_test_support.h"
+#include "music/MusicPlayer.h"
 #include "music/PlaylistReader.h"
 #include "music/PlaylistWriter.h"
 
@@ -99,11 +100,11 @@ TEST_F(PlaylistWriting, M3UAndPLSReadBackWithTheSamePathsTitlesAndLengths) {
                                           const FileFacts& facts, const PlaylistContext& context) {
       AddEntry(path, kind, noMaskCheck, facts, &context);
     }));
-    ASSERT_EQ(MusicList.size(), entries_.size()) << format;
+    ASSERT_EQ(Player().MusicList.size(), entries_.size()) << format;
     for (size_t i = 0; i < entries_.size(); ++i) {
-      EXPECT_EQ(MusicList[i]->S2, entries_[i]->S2) << format;
-      EXPECT_EQ(MusicList[i]->S1, entries_[i]->S1) << format;
-      EXPECT_EQ(MusicList[i]->S3, entries_[i]->S3) << format;
+      EXPECT_EQ(Player().MusicList[i]->S2, entries_[i]->S2) << format;
+      EXPECT_EQ(Player().MusicList[i]->S1, entries_[i]->S1) << format;
+      EXPECT_EQ(Player().MusicList[i]->S3, entries_[i]->S3) << format;
     }
   }
 }

@@ -23,9 +23,9 @@
 #include "music/FrameUnit.h"
 #include "music/MixerControl.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
-#include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 #include "music/PlaylistReader.h"
 #include "music_ui/MusicListBox.h"
@@ -109,7 +109,6 @@ class PlaylistCommands : public PrivateSettingsHome {
  protected:
   void SetUp() override {
     PrivateSettingsHome::SetUp();
-    ResetMusicSources();
     folder_ = tree_.path() + QStringLiteral("/Музыка");
     QDir().mkpath(folder_);
     // Sizes 1..4 bytes: the totals show which entry went.
@@ -119,7 +118,7 @@ class PlaylistCommands : public PrivateSettingsHome {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(QByteArray(++size, 'x'));
     }
-    MusicSources = folder_;
+    Player().MusicSources = folder_;
     LoadMusic(QString());
     ClearPlayerCommands();
     form_ = std::make_unique<TMusicForm>(nullptr, QRect(100, 100, 300, 400));
@@ -132,18 +131,18 @@ class PlaylistCommands : public PrivateSettingsHome {
   }
   void TearDown() override {
     form_.reset();
-    ResetMusicSources();
     PrivateSettingsHome::TearDown();
   }
   QStringList Titles() const {
     QStringList titles;
-    for (const auto& entry : MusicList) titles.append(entry->S1);
+    for (const auto& entry : Player().MusicList) titles.append(entry->S1);
     return titles;
   }
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(form_->ListBox1(), static_cast<Qt::Key>(key), modifiers);
   }
 
+  TMusicPlayer player_;
   QTemporaryDir tree_;
   QString folder_;
   std::unique_ptr<TMusicForm> form_;
@@ -151,19 +150,19 @@ class PlaylistCommands : public PrivateSettingsHome {
 };
 
 TEST_F(PlaylistCommands, EnterPlaysTheLineWithMusicSwitchedOnAndUnpaused) {
-  PlayOn = false;
-  PauseOn = true;
+  Player().PlayOn = false;
+  Player().PauseOn = true;
   form_->ListBox1()->setFocus();
   form_->ListBox1()->SelectEntry(2);
   Key(Qt::Key_Return);
-  EXPECT_TRUE(PlayOn);
-  EXPECT_FALSE(PauseOn);
-  EXPECT_TRUE(IndexRequested);
-  EXPECT_EQ(RequestedIndex, 2);
-  EXPECT_TRUE(SuppressAdvance);
+  EXPECT_TRUE(Player().PlayOn);
+  EXPECT_FALSE(Player().PauseOn);
+  EXPECT_TRUE(Player().IndexRequested);
+  EXPECT_EQ(Player().RequestedIndex, 2);
+  EXPECT_TRUE(Player().SuppressAdvance);
   EXPECT_TRUE(form_->Item(QStringLiteral("TBPlay"))->isChecked());
   Key(Qt::Key_Space);
-  EXPECT_TRUE(PauseOn) << "Space pauses";
+  EXPECT_TRUE(Player().PauseOn) << "Space pauses";
 }
 
 TEST_F(PlaylistCommands, MovingAnEntryReordersTheLinesAndKeepsItSelected) {
@@ -217,21 +216,21 @@ TEST_F(PlaylistCommands, ATitleEditThatChangesNothingChangesNothing) {
 }
 
 TEST_F(PlaylistCommands, TheHistoryOpensItsItemAndIsClearedOnlyWithTheUsersYes) {
-  MusicHistory = QStringList{folder_, QStringLiteral("/elsewhere")};
+  Player().MusicHistory = QStringList{folder_, QStringLiteral("/elsewhere")};
   form_->LetMenuMusic();
   QMenu* history = form_->PopupMenu1()->findChild<QAction*>(QStringLiteral("MIRepeat"))->menu();
   ASSERT_NE(history, nullptr);
   history->actions().at(1)->trigger();
-  EXPECT_EQ(OpenTarget, u"/elsewhere");
-  EXPECT_EQ(OpenMode, kOpenFromHistory);
-  EXPECT_TRUE(OpenRequested);
+  EXPECT_EQ(Player().OpenTarget, u"/elsewhere");
+  EXPECT_EQ(Player().OpenMode, kOpenFromHistory);
+  EXPECT_TRUE(Player().OpenRequested);
 
   for (const bool yes : {false, true}) {
     WhenModalShows<QMessageBox>(&dialogs_, [yes](QMessageBox* box) {
       box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
     });
     form_->ClearHistory();
-    EXPECT_EQ(MusicHistory.isEmpty(), yes);
+    EXPECT_EQ(Player().MusicHistory.isEmpty(), yes);
     EXPECT_EQ(form_->Item(QStringLiteral("TBRepeat"))->isEnabled(), !yes);
   }
 }
@@ -244,7 +243,7 @@ TEST_F(PlaylistCommands, SavingMakesTheFileTheOnlySourceAndItReadsBack) {
     static_cast<QDialog*>(dialog)->accept();
   });
   QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(MusicSources, saved);
+  EXPECT_EQ(Player().MusicSources, saved);
   EXPECT_EQ(form_->windowTitle(), QStringLiteral("Список - Мой список.m3u"));
   QStringList read;
   ReadPlaylistFile(saved, [&read](const QString& path, int, bool, const FileFacts&, const PlaylistContext&) {
@@ -257,7 +256,7 @@ TEST_F(PlaylistCommands, TheSpeedBoxKeepsItsValueWithinOneToTwoHundred) {
   QSpinBox* speed = form_->SESpeed();
   form_->resize(900, 400);  // the box on its bar, not in the bar's overflow
   QApplication::processEvents();
-  emit PlayerEvents().SpeedControlChanged(true);  // a file whose speed can change plays
+  emit Player().SpeedControlChanged(true);  // a file whose speed can change plays
   ASSERT_TRUE(speed->isEnabled());
   for (auto [typed, kept] : {std::pair{"150", 150}, {"500", 200}, {"0", 1}}) {
     // Typed as a user would, then the box left.
@@ -266,7 +265,7 @@ TEST_F(PlaylistCommands, TheSpeedBoxKeepsItsValueWithinOneToTwoHundred) {
     QTest::keyClicks(speed, QString::fromLatin1(typed));
     QTest::keyClick(speed, Qt::Key_Return);
     EXPECT_EQ(speed->value(), kept) << typed;
-    EXPECT_EQ(RequestedSpeed, kept * 10) << typed;
+    EXPECT_EQ(Player().RequestedSpeed, kept * 10) << typed;
   }
 }
 
@@ -282,10 +281,10 @@ TEST_F(PlaylistCommands, TheFindBoxSelectsMatchesPlaysOnEnterAndEscClosesOnlyIt)
   TypeText(find, QStringLiteral("КИНО"));
   EXPECT_EQ(find->text(), QStringLiteral("КИНО"));
   EXPECT_EQ(form_->ListBox1()->SelectedEntry(), 2);
-  PlayOn = false;
+  Player().PlayOn = false;
   QTest::keyClick(find, Qt::Key_Return);
-  EXPECT_TRUE(IndexRequested);
-  EXPECT_EQ(RequestedIndex, 2);
+  EXPECT_TRUE(Player().IndexRequested);
+  EXPECT_EQ(Player().RequestedIndex, 2);
   QTest::keyClick(find, Qt::Key_Escape);
   EXPECT_FALSE(find->isVisible());
   EXPECT_TRUE(form_->isVisible()) << "Esc closed the box alone";

@@ -8,8 +8,8 @@
 #include "music/FrameUnit.h"
 #include "music/MixerControl.h"
 #include "music/MusicEngine.h"
+#include "music/MusicPlayer.h"
 #include "music/PlayerControl.h"
-#include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 #include "music_ui/MprisService.h"
 
@@ -89,8 +89,6 @@ class MprisTest : public FreshMusicState {
     service_.reset();
     plitkon::EngineStop();
     plitkon::DestroyFrameForm();
-    SetPlayerControlHooks({});
-    ResetPlayerControl();
     listening_.reset();
     FreshMusicState::TearDown();
   }
@@ -105,13 +103,13 @@ class MprisTest : public FreshMusicState {
   // playing.
   void StartPlayer() {
     plitkon::EngineStart();
-    PlayOn = true;
-    PauseOn = false;
-    RandomOn = false;
-    MusicSources = folder_;
+    Player().PlayOn = true;
+    Player().MusicSources = folder_;
     LoadMusic(QString());
     plitkon::EngineResume();
-    ASSERT_TRUE(TickUntil([] { return PlayerMode.load() == kModePlaying && TrackLength.load() > 0; }));
+    ASSERT_TRUE(TickUntil([] {
+      return Player().PlayerMode.load() == kModePlaying && Player().TrackLength.load() > 0;
+    }));
   }
 
   // Runs player ticks until pred holds or ms have passed.
@@ -196,8 +194,8 @@ TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
   ASSERT_TRUE(listening_->StartRecording());
   QThread::msleep(600);
   EXPECT_EQ(Call(QStringLiteral("Pause")), u"()");
-  ASSERT_TRUE(TickUntil([] { return PlayerMode.load() == kModePaused; }, 3000));
-  const qint64 pausedAt = TrackPosition.load();
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 3000));
+  const qint64 pausedAt = Player().TrackPosition.load();
   QThread::msleep(1200);
   const std::vector<std::int16_t> heard = listening_->StopRecording();
   // Sound before the pause, silence for the last second of the recording.
@@ -205,14 +203,14 @@ TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
   EXPECT_GT(LoudMs(heard, MonitorRecording::kRate, 300), 300);
   const std::vector<std::int16_t> tail(heard.end() - MonitorRecording::kRate, heard.end());
   EXPECT_LT(LoudMs(tail, MonitorRecording::kRate, 300), 100);
-  EXPECT_EQ(TrackPosition.load(), pausedAt);
+  EXPECT_EQ(Player().TrackPosition.load(), pausedAt);
 
   EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Paused'");
   ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("PlaybackStatus")).has_value(); }, 3000));
   EXPECT_EQ(watcher_->Last(QStringLiteral("PlaybackStatus"))->toString(), u"Paused");
 
   EXPECT_EQ(Call(QStringLiteral("PlayPause")), u"()");
-  ASSERT_TRUE(TickUntil([] { return PlayerMode.load() == kModePlaying; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 3000));
   EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Playing'");
   // Position is read, never announced.
   for (const QVariantMap& change : watcher_->changes) EXPECT_FALSE(change.contains(u"Position"_qs));
@@ -228,11 +226,12 @@ TEST_F(MprisTest, NextPreviousAndShuffleAreAnnouncedWithTheTrackChange) {
   Tone(QStringLiteral("a.wav"), 8.0, 440);
   Tone(QStringLiteral("b.wav"), 8.0, 660);
   StartPlayer();
-  ASSERT_EQ(PlayIndex, 0);
+  ASSERT_EQ(Player().PlayIndex, 0);
   const QString first = TrackIdIn(Get(QStringLiteral("Metadata")));
 
   EXPECT_EQ(Call(QStringLiteral("Next")), u"()");
-  ASSERT_TRUE(TickUntil([] { return PlayIndex == 1 && PlayerMode.load() == kModePlaying; }));
+  ASSERT_TRUE(TickUntil(
+      [] { return Player().PlayIndex == 1 && Player().PlayerMode.load() == kModePlaying; }));
   const QString second = TrackIdIn(Get(QStringLiteral("Metadata")));
   EXPECT_NE(second, first);
   ASSERT_TRUE(TickUntil([this, second] {
@@ -241,12 +240,13 @@ TEST_F(MprisTest, NextPreviousAndShuffleAreAnnouncedWithTheTrackChange) {
   }, 3000));
 
   EXPECT_EQ(Call(QStringLiteral("Previous")), u"()");
-  ASSERT_TRUE(TickUntil([] { return PlayIndex == 0 && PlayerMode.load() == kModePlaying; }));
+  ASSERT_TRUE(TickUntil(
+      [] { return Player().PlayIndex == 0 && Player().PlayerMode.load() == kModePlaying; }));
   EXPECT_EQ(TrackIdIn(Get(QStringLiteral("Metadata"))), first);
 
   EXPECT_EQ(Value(Get(QStringLiteral("Shuffle"))), u"false");
   EXPECT_EQ(Set(QStringLiteral("Shuffle"), QStringLiteral("<true>")), u"()");
-  EXPECT_TRUE(RandomOn);
+  EXPECT_TRUE(Player().RandomOn);
   EXPECT_EQ(Value(Get(QStringLiteral("Shuffle"))), u"true");
   ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Shuffle")).has_value(); }, 3000));
   EXPECT_TRUE(watcher_->Last(QStringLiteral("Shuffle"))->toBool());
@@ -267,24 +267,24 @@ TEST_F(MprisTest, PositionsInTheTrackAreSetReadAndToldAndBadOnesIgnored) {
   }
   TickUntil([] { return false; }, 300);
   EXPECT_TRUE(watcher_->seeks.isEmpty());
-  EXPECT_EQ(PlayerMode.load(), kModePlaying);
-  EXPECT_LT(TrackPosition.load(), 2000);
+  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
+  EXPECT_LT(Player().TrackPosition.load(), 2000);
 
   EXPECT_EQ(Call(QStringLiteral("SetPosition"), {id, QStringLiteral("5000000")}), u"()");
   ASSERT_TRUE(TickUntil([this] { return !watcher_->seeks.isEmpty(); }, 3000));
   EXPECT_EQ(watcher_->seeks.last(), 5000000);
-  ASSERT_TRUE(TickUntil([] { return TrackPosition.load() >= 5000; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 5000; }, 3000));
   EXPECT_NEAR(Number(Get(QStringLiteral("Position"))), 5.2e6, 0.5e6);
 
   // Relative, backwards past the start: to the start.
   EXPECT_EQ(Call(QStringLiteral("Seek"), {QStringLiteral("-60000000")}), u"()");
   ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 2; }, 3000));
   EXPECT_EQ(watcher_->seeks.last(), 0);
-  ASSERT_TRUE(TickUntil([] { return TrackPosition.load() < 1000; }, 3000));
-  EXPECT_EQ(PlayerMode.load(), kModePlaying);
+  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() < 1000; }, 3000));
+  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
 
   // "В начало" of the menus is a jump, too.
-  ASSERT_TRUE(TickUntil([] { return TrackPosition.load() >= 1000; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 1000; }, 3000));
   ToBeginning();
   ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 3; }, 3000));
   EXPECT_EQ(watcher_->seeks.last(), 0);
@@ -300,7 +300,7 @@ TEST_F(MprisTest, PositionsInTheTrackAreSetReadAndToldAndBadOnesIgnored) {
   gone.kill();
   gone.waitForFinished();
   TickUntil([] { return false; }, 300);
-  EXPECT_EQ(PlayerMode.load(), kModePlaying);
+  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
   EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Playing'");
 }
 
@@ -335,8 +335,9 @@ TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
   EXPECT_EQ(Number(Get(QStringLiteral("MaximumRate"))), 2.0);
 
   EXPECT_EQ(Set(QStringLiteral("Rate"), QStringLiteral("<0.5>")), u"()");
-  EXPECT_EQ(RequestedSpeed, 500);
-  ASSERT_TRUE(TickUntil([] { return PlaySpeed.load() == 500 && !PlayerCommandPending(); }, 3000));
+  EXPECT_EQ(Player().RequestedSpeed, 500);
+  ASSERT_TRUE(
+      TickUntil([] { return Player().PlaySpeed.load() == 500 && !PlayerCommandPending(); }, 3000));
   ASSERT_TRUE(listening_->StartRecording());
   QThread::msleep(1500);
   const std::vector<std::int16_t> heard = listening_->StopRecording();
@@ -350,9 +351,9 @@ TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
       {"<0.0>", 500}, {"<-1.0>", 500}, {"<5.0>", 2000}, {"<0.001>", 10}, {"<1.0>", 1000}};
   for (const auto& c : cases) {
     EXPECT_EQ(Set(QStringLiteral("Rate"), QString::fromLatin1(c.written)), u"()") << c.written;
-    EXPECT_EQ(RequestedSpeed, c.speed) << c.written;
+    EXPECT_EQ(Player().RequestedSpeed, c.speed) << c.written;
   }
-  EXPECT_EQ(PlayerMode.load(), kModePlaying);
+  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
 }
 
 TEST_F(MprisTest, VolumeIsTheDefaultSinksLevelClampedToItsRange) {
@@ -399,10 +400,11 @@ TEST_F(MprisTest, OpenUriTakesLocalFilesOnlyAndRaiseAndQuitGoToTheProgram) {
   }
   TickUntil([] { return false; }, 300);
   EXPECT_EQ(CurrentFile(), folder_ + QStringLiteral("/a.wav"));
-  EXPECT_EQ(PlayerMode.load(), kModePlaying);
+  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
 
   EXPECT_EQ(Call(QStringLiteral("OpenUri"), {QString::fromUtf8(QUrl::fromLocalFile(opened).toEncoded())}), u"()");
-  ASSERT_TRUE(TickUntil([opened] { return CurrentFile() == opened && PlayerMode.load() == kModePlaying; }));
+  ASSERT_TRUE(TickUntil(
+      [opened] { return CurrentFile() == opened && Player().PlayerMode.load() == kModePlaying; }));
 
   const auto root = [this](const QString& property) { return Value(Get(property, kMprisRootInterface)); };
   EXPECT_EQ(root(QStringLiteral("Identity")), u"'Plitkon'");

@@ -15,9 +15,9 @@
 
 #include "components/JOVIndicator.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
-#include "music/PlayerEvents.h"
 #include "music/PlayerState.h"
 #include "music_ui/ListAppearance.h"
 #include "music_ui/MusicListBox.h"
@@ -34,12 +34,10 @@ class MusicFormTest : public PrivateSettingsHome {
  protected:
   void SetUp() override {
     PrivateSettingsHome::SetUp();
-    ResetMusicSources();
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   }
   void TearDown() override {
     delete MusicForm();
-    ResetMusicSources();
     QLocale::setDefault(QLocale::c());
     PrivateSettingsHome::TearDown();
   }
@@ -53,7 +51,7 @@ class MusicFormTest : public PrivateSettingsHome {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(QByteArray(1000, 'x'));
     }
-    MusicSources = folder;
+    Player().MusicSources = folder;
     LoadMusic(QString());
     ClearPlayerCommands();
   }
@@ -69,6 +67,7 @@ class MusicFormTest : public PrivateSettingsHome {
     return form;
   }
 
+  TMusicPlayer player_;
   QTemporaryDir tree_;
 };
 
@@ -99,7 +98,7 @@ TEST_F(MusicFormTest, AutomaticColumnsShowEveryEntryAfterThePaint) {
 
   // The same folder with six more songs.
   for (int i = 26; i <= 31; ++i) {
-    QFile file(MusicSources + QStringLiteral("/Песня %1.mp3").arg(i, 3, 10, QChar(u'0')));
+    QFile file(Player().MusicSources + QStringLiteral("/Песня %1.mp3").arg(i, 3, 10, QChar(u'0')));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   LoadMusic(QString());
@@ -147,12 +146,12 @@ TEST_F(MusicFormTest, TotalsAndTheTracksTimesInTheStatusBar) {
   Entries(3);
   auto form = Form();
   EXPECT_EQ(form->StatusBar1()->Panel(0)->text(), QStringLiteral("Файлов: 3    ") + OccupiedText(3000));
-  PlayOn = true;
+  Player().PlayOn = true;
   form->SyncPlayerState();
-  PlayerMode = kModePlaying;
-  TrackLength = 205000;
-  TrackPosition = 5000;
-  PlayIndex = 1;
+  Player().PlayerMode = kModePlaying;
+  Player().TrackLength = 205000;
+  Player().TrackPosition = 5000;
+  Player().PlayIndex = 1;
   form->Timer1Timer();
   EXPECT_EQ(form->StatusBar1()->Panel(1)->text(), QStringLiteral("0:00:05"));
   EXPECT_EQ(form->StatusBar1()->Panel(2)->text(), QStringLiteral("0:03:20"));
@@ -162,12 +161,12 @@ TEST_F(MusicFormTest, TotalsAndTheTracksTimesInTheStatusBar) {
   EXPECT_TRUE(form->StatusBar1()->ProgressBar1()->toolTip().contains(QStringLiteral("проигрывает файл №2")));
   EXPECT_TRUE(form->StatusBar1()->ProgressBar1()->isVisible());
 
-  PlayerMode = kModeStopped;
+  Player().PlayerMode = kModeStopped;
   form->Timer1Timer();
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(form->StatusBar1()->Panel(i)->text(), QStringLiteral("0:00:00"));
   EXPECT_EQ(form->StatusBar1()->ProgressBar1()->value(), 0);
   EXPECT_TRUE(form->StatusBar1()->ProgressBar1()->toolTip().isEmpty());
-  PlayOn = false;
+  Player().PlayOn = false;
   form->SyncPlayerState();
   EXPECT_FALSE(form->StatusBar1()->ProgressBar1()->isVisible()) << "the totals show while music is off";
 }
@@ -274,13 +273,13 @@ TEST_F(MusicFormTest, TheLookIsKeptAndADamagedPlaceIsMendedOnScreen) {
 
 TEST_F(MusicFormTest, ThePlayerShowsOneWindowFilledAndClosesIt) {
   Entries(4);
-  PlayIndex = 2;
-  RandomOn = true;
-  PlayOn = true;
+  Player().PlayIndex = 2;
+  Player().RandomOn = true;
+  Player().PlayOn = true;
   ShowMusicWindow();
   TMusicForm* form = MusicForm();
   ASSERT_NE(form, nullptr);
-  EXPECT_TRUE(MusicFormExists.load());
+  EXPECT_TRUE(Player().MusicFormExists.load());
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Список - Музыка"));
   EXPECT_EQ(form->ListBox1()->model()->rowCount(), 4);
   EXPECT_EQ(form->ListBox1()->SelectedEntry(), 2);
@@ -288,7 +287,7 @@ TEST_F(MusicFormTest, ThePlayerShowsOneWindowFilledAndClosesIt) {
   EXPECT_TRUE(form->Item(QStringLiteral("TBPlay"))->isChecked());
 
   // The player's events reach it: a new track is selected, a reload refills the lines.
-  emit PlayerEvents().TrackStarted(3);
+  emit Player().TrackStarted(3);
   EXPECT_EQ(form->ListBox1()->SelectedEntry(), 3);
   PauseToggle();
   EXPECT_TRUE(form->Item(QStringLiteral("TBPause"))->isChecked());
@@ -296,7 +295,7 @@ TEST_F(MusicFormTest, ThePlayerShowsOneWindowFilledAndClosesIt) {
   QPointer<TMusicForm> watched = form;
   ShowMusicWindow();  // toggles: closes
   QTRY_VERIFY(watched.isNull());
-  EXPECT_FALSE(MusicFormExists.load());
+  EXPECT_FALSE(Player().MusicFormExists.load());
   EXPECT_EQ(MusicForm(), nullptr);
 }
 
@@ -321,7 +320,7 @@ TEST_F(MusicFormTest, AReloadEmptiesTheViewUntilTheListIsWhole) {
   int rowsWhileLoading = -1;
   QObject watcher;
   // Whatever the view paints from now on (a scan lets events through) finds no entry to read.
-  QObject::connect(&PlayerEvents(), &TPlayerEvents::ListClearing, &watcher,
+  QObject::connect(&Player(), &TMusicPlayer::ListClearing, &watcher,
                    [&] { rowsWhileLoading = form->ListBox1()->model()->rowCount(); });
   LoadMusic(QString());
   EXPECT_EQ(rowsWhileLoading, 0);

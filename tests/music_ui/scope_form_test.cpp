@@ -8,6 +8,7 @@
 
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
+#include "music/MusicPlayer.h"
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
 #include "music/StreamScope.h"
@@ -21,8 +22,7 @@ class ScopeFormTest : public PrivateSettingsHome {
  protected:
   void SetUp() override {
     PrivateSettingsHome::SetUp();
-    OrderPos = 0;
-    TrackCaption = QStringLiteral("1. Песня");
+    Player().TrackCaption = QStringLiteral("1. Песня");
     picture_.Reset();
   }
   void TearDown() override {
@@ -46,24 +46,25 @@ class ScopeFormTest : public PrivateSettingsHome {
     return data;
   }
 
+  TMusicPlayer player_;
   plitkon::SamplePicture picture_;
 };
 
 TEST_F(ScopeFormTest, DrawsOnlyWhenAFreshPictureArrived) {
   TScopeForm* form = Form();
   form->StyleClick(0);
-  const int before = ScopeFrames.load();
+  const int before = Player().ScopeFrames.load();
   ASSERT_TRUE(picture_.ScopeFreshScope.load());
   form->TimerFrameTimer();
-  EXPECT_EQ(ScopeFrames.load(), before + 1);
+  EXPECT_EQ(Player().ScopeFrames.load(), before + 1);
   EXPECT_FALSE(picture_.ScopeFreshScope.load()) << "the flag is cleared once read";
   EXPECT_EQ(form->Renderer().Image().pixel(100, 80) & 0xFFFFFF, 0x00FF00u);
   form->TimerFrameTimer();
-  EXPECT_EQ(ScopeFrames.load(), before + 1) << "no new picture, no frame";
+  EXPECT_EQ(Player().ScopeFrames.load(), before + 1) << "no new picture, no frame";
   picture_.Publish();
   form->TimerFrameTimer();
-  EXPECT_EQ(ScopeFrames.load(), before + 2);
-  EXPECT_TRUE(ScopeFormExists.load());
+  EXPECT_EQ(Player().ScopeFrames.load(), before + 2);
+  EXPECT_TRUE(Player().ScopeFormExists.load());
 }
 
 TEST_F(ScopeFormTest, StoredStyleIsClampedAndKeptOnClose) {
@@ -74,7 +75,7 @@ TEST_F(ScopeFormTest, StoredStyleIsClampedAndKeptOnClose) {
     form->StyleClick(3);
     delete form;
   }
-  EXPECT_FALSE(ScopeFormExists.load());
+  EXPECT_FALSE(Player().ScopeFormExists.load());
   EXPECT_EQ(ReadInteger(QStringLiteral("ScopeStyle"), -1), 3);
   WriteInteger(QStringLiteral("ScopeStyle"), 20);
   TScopeForm* form = Form(0, false);
@@ -109,7 +110,7 @@ TEST_F(ScopeFormTest, TheTitleSlidesInOnePixelPerFrameAndRestartsOnANewTrack) {
   }
   EXPECT_FALSE(form->TimerName()->isActive());
   // A new track during the slide starts it again.
-  OrderPos = 1;
+  Player().OrderPos = 1;
   form->DrawFrame(Silence());
   EXPECT_EQ(form->TitleAt().x(), 639);
   // Slide to the end; the title rests and the five-second timer starts once.
@@ -153,7 +154,7 @@ TEST_F(ScopeFormTest, EscapeLeavesFullScreenThenCloses) {
   EXPECT_EQ(form->Panel1()->geometry(), QRect(0, 0, 640, 320));
   QTest::keyClick(form.data(), Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }));
-  EXPECT_FALSE(ScopeFormExists.load());
+  EXPECT_FALSE(Player().ScopeFormExists.load());
 }
 
 TEST_F(ScopeFormTest, TheFrameRateShowsOnlyInFullScreenAfterCtrlSlash) {
@@ -187,7 +188,7 @@ TEST_F(ScopeFormTest, TheTickRunsOnlyWhileShown) {
 TEST_F(ScopeFormTest, TheMenuFollowsThePlayerAndTheStyle) {
   TScopeForm* form = Form();
   form->StyleClick(14);
-  PauseOn = true;
+  Player().PauseOn = true;
   emit form->PopupMenu1()->aboutToShow();
   EXPECT_TRUE(form->Item(QStringLiteral("MIPause"))->isChecked());
   EXPECT_FALSE(form->Item(QStringLiteral("MIFullScreen"))->isChecked());
@@ -198,7 +199,7 @@ TEST_F(ScopeFormTest, TheMenuFollowsThePlayerAndTheStyle) {
       EXPECT_EQ(item->text(), QStringLiteral("Лиссажу"));
     }
   EXPECT_EQ(checkedStyles, 1);
-  PauseOn = false;
+  Player().PauseOn = false;
 }
 
 }  // namespace
@@ -217,10 +218,10 @@ TEST_F(ScopeFormTest, OpenScopeMakesOneWindowAndThenBringsItForward) {
   EXPECT_FALSE(first->isMinimized());
   // Without a player the picture is silence, drawn once.
   ASSERT_EQ(plitkon::Engine(), nullptr);
-  const int before = ScopeFrames.load();
+  const int before = Player().ScopeFrames.load();
   first->TimerFrameTimer();
   first->TimerFrameTimer();
-  EXPECT_EQ(ScopeFrames.load(), before + 1);
+  EXPECT_EQ(Player().ScopeFrames.load(), before + 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "music/MusicPlayer.h"
 #include "music/PlayerState.h"
 #include "music_ui/ScopeUnit.h"
 #include "music_ui/ServerUnit.h"
@@ -87,6 +88,8 @@ std::unique_ptr<plitkon::ScreenSaverInhibit> NoInhibit() {
 
 class ServerFormTest : public PrivateSettingsHome {
  protected:
+  TMusicPlayer player_;
+
   void TearDown() override {
     delete ScopeForm();
     PrivateSettingsHome::TearDown();
@@ -200,7 +203,7 @@ TEST_F(ServerFormTest, AnOscilloscopeOpenedForItIsGoneAfter) {
   });
   RunScreenSaver(true);
   EXPECT_TRUE(QTest::qWaitFor([] { return ScopeForm() == nullptr; }));
-  EXPECT_FALSE(ScopeFormExists.load());
+  EXPECT_FALSE(Player().ScopeFormExists.load());
 }
 
 TEST_F(ServerFormTest, AnOscilloscopeOpenBeforeGetsItsPlaceAndBorderBack) {
