@@ -252,23 +252,57 @@ void ScopeRenderer::Put(int x, int y) {
   }
 }
 
-void ScopeRenderer::Plot(int x, int y) {
-  if (width_ <= 1) {
-    if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) Put(x, y);
+void ScopeRenderer::Fill(int left, int top, int columns, int rows) {
+  const int right = std::min(kWidth - 1, left + columns - 1);
+  const int bottom = std::min(kHeight - 1, top + rows - 1);
+  left = std::max(0, left);
+  top = std::max(0, top);
+  if (!toBuffer_) {
+    for (int py = top; py <= bottom; ++py)
+      for (int px = left; px <= right; ++px) Put(px, py);
     return;
   }
-  const int low = -(width_ - 1) / 2;
-  for (int dy = low; dy < low + width_; ++dy) {
-    const int py = y + dy;
-    if (py < 0 || py >= kHeight) continue;
-    for (int dx = low; dx < low + width_; ++dx) {
-      const int px = x + dx;
-      if (px >= 0 && px < kWidth) Put(px, py);
+  const auto blue = static_cast<std::uint8_t>(pixel_);
+  const auto green = static_cast<std::uint8_t>(pixel_ >> 8);
+  const auto red = static_cast<std::uint8_t>(pixel_ >> 16);
+  for (int py = top; py <= bottom; ++py) {
+    std::uint8_t* p = Buffer() + (kHeight - 1 - py) * kRowBytes + 3 * left;
+    for (int px = left; px <= right; ++px, p += 3) {
+      p[0] = blue;
+      p[1] = green;
+      p[2] = red;
     }
   }
 }
 
+void ScopeRenderer::Plot(int x, int y) {
+  // The pen's square.
+  const int low = -(width_ - 1) / 2;
+  Fill(x + low, y + low, width_, width_);
+}
+
 namespace {
+
+// ThinLine works a line's points out by a 32-bit reciprocal, exact for lines up to this long
+// along their longer axis: (2 x 1000 x 1000 + 1000) x 2000 < 2^32. Every line the styles draw is
+// shorter; a longer one would be walked point by point.
+constexpr int kLongestClosedLine = 1000;
+static_assert((2LL * kLongestClosedLine * kLongestClosedLine + kLongestClosedLine) *
+                  (2LL * kLongestClosedLine) <
+              (1LL << 32));
+
+// 2^32 / (2 major) rounded up, for every length: a division per line cost more than drawing the
+// short strokes of the figured styles.
+constexpr std::array<std::uint32_t, kLongestClosedLine + 1> LineReciprocals() {
+  std::array<std::uint32_t, kLongestClosedLine + 1> reciprocals{};
+  for (int major = 1; major <= kLongestClosedLine; ++major) {
+    const auto divisor = 2 * static_cast<std::uint64_t>(major);
+    reciprocals[static_cast<size_t>(major)] =
+        static_cast<std::uint32_t>((std::uint64_t{1} << 32) / divisor + 1);
+  }
+  return reciprocals;
+}
+constexpr std::array<std::uint32_t, kLongestClosedLine + 1> kLineReciprocals = LineReciprocals();
 
 // Bresenham from one end to the other, both included: visit(x, y) for every point.
 template <typename Visit>
@@ -306,24 +340,58 @@ void ScopeRenderer::Line(QPoint from, QPoint to) {
       ThinLine<false>(from, to);
     return;
   }
-  WalkLine(from, to, [this](int x, int y) { Plot(x, y); });
+  // A wide pen's line is the union of its squares, all of one colour: after the first square,
+  // each point adds only what the square before it left out, the column and the row on the side
+  // it moved to.
+  const int width = width_, low = -(width - 1) / 2;
+  const auto blue = static_cast<std::uint8_t>(pixel_);
+  const auto green = static_cast<std::uint8_t>(pixel_ >> 8);
+  const auto red = static_cast<std::uint8_t>(pixel_ >> 16);
+  // width pixels from picture point (x, y), step bytes apart in the buffer.
+  auto run = [&](int x, int y, std::ptrdiff_t step) {
+    std::uint8_t* p = Buffer() + (kHeight - 1 - y) * kRowBytes + 3 * x;
+    for (int k = 0; k < width; ++k, p += step) {
+      p[0] = blue;
+      p[1] = green;
+      p[2] = red;
+    }
+  };
+  bool first = true;
+  QPoint before;
+  WalkLine(from, to, [&](int x, int y) {
+    const int left = x + low, top = y + low;
+    if (left >= kWidth || top >= kHeight || left + width <= 0 || top + width <= 0) {
+      // Off the picture (long star beams): nothing to draw, but the next point compares
+      // with this one.
+    } else if (first) {
+      Fill(left, top, width, width);
+      first = false;
+    } else if (toBuffer_ && left >= 0 && top >= 0 && left + width <= kWidth &&
+               top + width <= kHeight) {
+      if (x != before.x()) run(x > before.x() ? left + width - 1 : left, top, -kRowBytes);
+      if (y != before.y()) run(left, y > before.y() ? top + width - 1 : top, 3);
+    } else {
+      if (x != before.x()) Fill(x > before.x() ? left + width - 1 : left, top, 1, width);
+      if (y != before.y()) Fill(left, y > before.y() ? top + width - 1 : top, width, 1);
+    }
+    before = {x, y};
+  });
 }
 
 template <bool kToBuffer>
 void ScopeRenderer::ThinLine(QPoint from, QPoint to) {
   // Rows run downwards in the picture and upwards in the buffer.
-  std::uint8_t* const base =
-      kToBuffer ? buffer_.data() + (kHeight - 1) * kRowBytes : image_.bits();
-  const int stride = kToBuffer ? -kRowBytes : static_cast<int>(image_.bytesPerLine());
+  constexpr int kPixelBytes = kToBuffer ? 3 : 4;
+  std::uint8_t* const base = kToBuffer ? Buffer() + (kHeight - 1) * kRowBytes : image_.bits();
+  const std::ptrdiff_t stride = kToBuffer ? -kRowBytes : image_.bytesPerLine();
   const std::uint32_t pixel = pixel_;
-  auto put = [&](int x, int y) {
+  auto put = [base, pixel](std::ptrdiff_t at) {
     if constexpr (kToBuffer) {
-      std::uint8_t* p = base + y * stride + 3 * x;
-      p[0] = static_cast<std::uint8_t>(pixel);
-      p[1] = static_cast<std::uint8_t>(pixel >> 8);
-      p[2] = static_cast<std::uint8_t>(pixel >> 16);
+      const auto blueGreen = static_cast<std::uint16_t>(pixel);
+      std::memcpy(base + at, &blueGreen, sizeof blueGreen);
+      base[at + 2] = static_cast<std::uint8_t>(pixel >> 16);
     } else {
-      reinterpret_cast<std::uint32_t*>(base + y * stride)[x] = pixel;
+      std::memcpy(base + at, &pixel, sizeof pixel);
     }
   };
   if (from.x() == to.x()) {
@@ -331,14 +399,57 @@ void ScopeRenderer::ThinLine(QPoint from, QPoint to) {
     if (x < 0 || x >= kWidth) return;
     const int top = std::max(0, std::min(from.y(), to.y()));
     const int bottom = std::min(kHeight - 1, std::max(from.y(), to.y()));
-    for (int y = top; y <= bottom; ++y) put(x, y);
+    for (int y = top; y <= bottom; ++y) put(y * stride + x * kPixelBytes);
     return;
   }
-  WalkLine(from, to, [&put](int x, int y) {
-    if (static_cast<unsigned>(x) < static_cast<unsigned>(kWidth) &&
-        static_cast<unsigned>(y) < static_cast<unsigned>(kHeight))
-      put(x, y);
-  });
+  const int dx = std::abs(to.x() - from.x()), dy = std::abs(to.y() - from.y());
+  const bool alongX = dx >= dy;
+  const int major = alongX ? dx : dy, minor = alongX ? dy : dx;
+  if (major > kLongestClosedLine) {
+    WalkLine(from, to, [&](int x, int y) {
+      if (static_cast<unsigned>(x) < static_cast<unsigned>(kWidth) &&
+          static_cast<unsigned>(y) < static_cast<unsigned>(kHeight))
+        put(y * stride + x * kPixelBytes);
+    });
+    return;
+  }
+  // Point k (0..major) lies k steps along the longer axis and floor((2k minor + major) /
+  // (2 major)) steps along the other: exactly WalkLine's points, each worked out on its own, so
+  // no step waits for the one before and no branch follows the line's slope. The division is a
+  // multiplication by 2^32 / divisor rounded up, exact while numerator x divisor < 2^32.
+  const std::uint64_t reciprocal = kLineReciprocals[static_cast<size_t>(major)];
+  const std::uint64_t numeratorStep = 2 * static_cast<std::uint64_t>(minor);
+  const int majorStart = alongX ? from.x() : from.y(), minorStart = alongX ? from.y() : from.x();
+  const int majorSign = (alongX ? from.x() < to.x() : from.y() < to.y()) ? 1 : -1;
+  const int minorSign = (alongX ? from.y() < to.y() : from.x() < to.x()) ? 1 : -1;
+  const int majorLimit = alongX ? kWidth : kHeight, minorLimit = alongX ? kHeight : kWidth;
+  const std::ptrdiff_t majorBytes = alongX ? kPixelBytes : stride;
+  const std::ptrdiff_t minorBytes = alongX ? stride : kPixelBytes;
+  // The points inside the picture along the longer axis.
+  const int first = std::max(0, majorSign > 0 ? -majorStart : majorStart - (majorLimit - 1));
+  const int last = std::min(major, majorSign > 0 ? majorLimit - 1 - majorStart : majorStart);
+  std::ptrdiff_t at = (from.y() * stride + from.x() * kPixelBytes) + first * majorSign * majorBytes;
+  std::uint64_t numerator = first * numeratorStep + static_cast<std::uint64_t>(major);
+  const bool minorInside = static_cast<unsigned>(minorStart) < static_cast<unsigned>(minorLimit) &&
+                           static_cast<unsigned>(alongX ? to.y() : to.x()) <
+                               static_cast<unsigned>(minorLimit);
+  if (minorInside) {
+    for (int k = first; k <= last; ++k) {
+      const auto across = static_cast<std::ptrdiff_t>(numerator * reciprocal >> 32);
+      put(at + minorSign * across * minorBytes);
+      at += majorSign * majorBytes;
+      numerator += numeratorStep;
+    }
+  } else {
+    for (int k = first; k <= last; ++k) {
+      const auto across = static_cast<std::ptrdiff_t>(numerator * reciprocal >> 32);
+      if (static_cast<unsigned>(minorStart + minorSign * static_cast<int>(across)) <
+          static_cast<unsigned>(minorLimit))
+        put(at + minorSign * across * minorBytes);
+      at += majorSign * majorBytes;
+      numerator += numeratorStep;
+    }
+  }
 }
 
 void ScopeRenderer::LineTo(QPoint to) {
@@ -377,25 +488,32 @@ void ScopeRenderer::DrawFrame(int kind, const Samples& data) {
 
 void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
   toBuffer_ = false;
-  image_.fill(ToPixel(kBlack));
   width_ = 1;
-  colour_ = kGreen;
-  pixel_ = ToPixel(kGreen);
-  for (int x = 0; x < kWidth; ++x) {
-    Plot(x, 0);
-    Plot(x, kHeight - 1);
-  }
-  for (int y = 0; y < kHeight; ++y) {
-    Plot(0, y);
-    Plot(kWidth - 1, y);
-  }
-  if (kind == 0) {
-    for (int k = 1; k <= 39; ++k) Line({16 * k, 0}, {16 * k, kHeight - 1});
-    for (int k = 1; k <= 19; ++k) Line({0, 16 * k}, {kWidth - 1, 16 * k});
+  // The grid never changes: drawn once, then copied in whole.
+  QImage& grid = grids_[static_cast<size_t>(kind)];
+  if (grid.isNull()) {
+    image_.fill(ToPixel(kBlack));
+    colour_ = kGreen;
+    pixel_ = ToPixel(kGreen);
+    for (int x = 0; x < kWidth; ++x) {
+      Plot(x, 0);
+      Plot(x, kHeight - 1);
+    }
+    for (int y = 0; y < kHeight; ++y) {
+      Plot(0, y);
+      Plot(kWidth - 1, y);
+    }
+    if (kind == 0) {
+      for (int k = 1; k <= 39; ++k) Line({16 * k, 0}, {16 * k, kHeight - 1});
+      for (int k = 1; k <= 19; ++k) Line({0, 16 * k}, {kWidth - 1, 16 * k});
+    } else {
+      for (int k = 1; k <= 12; ++k) Circle(16 * k);
+      Line({0, kCY}, {639, kCY});
+      Line({kCX, 0}, {kCX, 319});
+    }
+    grid = image_.copy();
   } else {
-    for (int k = 1; k <= 12; ++k) Circle(16 * k);
-    Line({0, kCY}, {639, kCY});
-    Line({kCX, 0}, {kCX, 319});
+    std::memcpy(image_.bits(), grid.constBits(), static_cast<size_t>(image_.sizeInBytes()));
   }
   colour_ = kLime;
   pixel_ = ToPixel(kLime);

@@ -109,6 +109,7 @@ class ScopeRenderer {
   void LineTo(QPoint to);
   void Line(QPoint from, QPoint to);
   void Plot(int x, int y);
+  void Fill(int left, int top, int columns, int rows);
   void Put(int x, int y);
   template <bool kToBuffer>
   void ThinLine(QPoint from, QPoint to);
@@ -132,6 +133,8 @@ class ScopeRenderer {
   QImage image_;
   std::vector<std::uint8_t> buffer_;
   std::vector<std::uint8_t> zoomScratch_;
+  // Styles 0 and 1 draw their grid once and copy it in each frame.
+  std::array<QImage, 2> grids_;
   std::array<double, kColumns> cos_{};
   std::array<double, kColumns> sin_{};
   // The figures' fixed curves at columns -2..641 (index + 2): heart x and y, Lissajous x.
