@@ -129,6 +129,39 @@ inline Bytes Average(Bytes a, Bytes b) {
 // All ones in the lanes whose value is 64 or more (a bright green).
 inline Bytes Bright(Bytes v) { return (Bytes)(v >= 64); }
 
+// Bit j set when lane j of a mask is set.
+inline unsigned LaneBits(Bytes mask) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8((__m128i)mask));
+#else
+  unsigned bits = 0;
+  for (int j = 0; j < kGroup; ++j) bits |= static_cast<unsigned>(mask[j] >> 7) << j;
+  return bits;
+#endif
+}
+
+// The lanes of group moved one lane up, lane 0 taking the last lane of the group before.
+inline Bytes OneLaneOn(Bytes before, Bytes group) {
+#if defined(__SSE2__)
+  return (Bytes)_mm_or_si128(_mm_slli_si128((__m128i)group, 1),
+                             _mm_srli_si128((__m128i)before, 15));
+#else
+  return __builtin_shuffle(before, group,
+                           Bytes{15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30});
+#endif
+}
+
+// The lanes moved kLanesUp lanes up, the lowest ones 0.
+template <int kLanesUp>
+inline Bytes ShiftLanesUp(Bytes v) {
+#if defined(__SSE2__)
+  return (Bytes)_mm_slli_si128((__m128i)v, kLanesUp);
+#else
+  for (int k = 0; k < kLanesUp; ++k) v = OneLaneOn(Bytes{}, v);
+  return v;
+#endif
+}
+
 // kept where mask is set, changed elsewhere.
 inline Bytes Keep(Bytes mask, Bytes kept, Bytes changed) {
   return (kept & mask) | (changed & ~mask);
@@ -432,7 +465,10 @@ ScopeRandom DefaultScopeRandom() {
       static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   return [engine](int n) {
     if (n <= 1) return 0;
-    return static_cast<int>((*engine)() % static_cast<std::uint32_t>(n));
+    // The engine gives 1..2^31 - 2; scaled to 0..n-1 rather than reduced modulo n, which costs a
+    // division a draw (the sparks draw thousands a frame).
+    const std::uint64_t value = (*engine)() - std::minstd_rand::min();
+    return static_cast<int>(value * static_cast<std::uint32_t>(n) >> 31);
   };
 }
 
@@ -440,6 +476,7 @@ ScopeRenderer::ScopeRenderer(ScopeRandom random, const ScopeCarriedState& carrie
     : random_(std::move(random)),
       image_(kWidth, kHeight, QImage::Format_RGB32),
       storage_(kBufferBytes + 2 * kPadding, 0),
+      saturated_(kRowBytes + 2 * kPadding, 0),
       turned_(kCrossTurnedBytes),
       zoomRow_(kRowBytes) {
   state_.Carried = carried;
@@ -1204,30 +1241,99 @@ void ScopeRenderer::Filter(int kind) {
       Cross<true>(buffer, turned_.data());
       break;
     case 15:
-      for (int y = 0; y <= 318; ++y) {
-        const std::uint8_t* source = At(buffer, 0, y);
-        std::uint8_t* target = At(buffer, 0, y + 1);
-        for (int x = 1; x <= 638; ++x) {
-          const std::uint8_t b = source[3 * x], g = source[3 * x + 1], r = source[3 * x + 2];
-          // The thresholds are random only between their bounds; outside them the answer is
-          // known, and asking the source for every dark pixel would cost most of the frame.
-          const bool dimBlue = b < 128 || (b < 192 && b < 128 + Random(64));
-          const bool dimGreen = dimBlue && (g < 176 || (g < 240 && g < 176 + Random(64)));
-          for (std::uint8_t* t : {target + 3 * (x - 1), target + 3 * (x + 1)}) {
-            t[0] = Avg(t[0], b);
-            if (dimBlue) {
-              t[1] = Avg(t[1], g);
-              t[2] = dimGreen ? Avg(t[2], r) : 255;
-            } else {
-              t[1] = 255;
-              t[2] = 255;
-            }
-          }
-        }
-      }
+      Sparks();
       break;
     default:
       break;
+  }
+}
+
+// pshufb places the sparks' thresholds in their lanes; without it, the same shuffle is lane by
+// lane and the frame takes some 0.2 ms longer.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target_clones("ssse3", "default")))
+#endif
+void ScopeRenderer::Sparks() {
+  // Each source pixel's blue is compared with 128 + Random(64) and, when dim, its green with
+  // 176 + Random(64). Only values within the random span need a threshold (a green that
+  // turns out not to matter draws one all the same, which changes no chance); the others are
+  // decided by their value alone. A row goes in two passes: which lanes of each source pixel
+  // saturate, and the targets' update.
+  std::uint8_t* const buffer = Buffer();
+  std::uint8_t* const saturated = saturated_.data() + kPadding;
+  // Lanes whose value lies in low..low + 63.
+  auto within = [](Bytes v, std::uint8_t low) { return (Bytes)(((v - low) & 0xC0) == 0); };
+  // Source pixels 1..638 are bytes 3..1916 of the row; the last group has 10 of them.
+  constexpr int kFirst = 3, kEnd = 3 * 639;
+  constexpr int kLastGroup = kFirst + kGroup * ((kEnd - kFirst - 1) / kGroup);
+  Bytes lastLanes{};
+  for (int j = 0; j < kEnd - kLastGroup; ++j) lastLanes[j] = 0xFF;
+  // Thresholds 0..63 drawn ahead, five to a draw from the source: a loud picture wants tens of
+  // thousands a frame. A group's wanted lanes take the next ones in lane order; the other lanes
+  // get copies, which decide nothing (their values lie outside the random span).
+  constexpr int kPool = 64;
+  std::uint8_t pool[kPool + kGroup] = {};
+  int next = 0, end = 0;
+  auto refill = [&] {
+    // Fewer than a group are left: they move to the front (one group load, then the store).
+    Store(pool, Load(pool + next));
+    end -= next;
+    next = 0;
+    while (end + 5 <= kPool) {
+      std::uint32_t drawn = static_cast<std::uint32_t>(Random(1 << 30));
+      for (int k = 0; k < 5; ++k, drawn >>= 6) pool[end++] = static_cast<std::uint8_t>(drawn & 63);
+    }
+  };
+  for (int y = 0; y <= 318; ++y) {
+    const std::uint8_t* s = At(buffer, 0, y);
+    std::uint8_t* target = At(buffer, 0, y + 1);
+    Bytes brightBefore{};  // the previous group's bright blues
+    for (int o = kFirst; o < kEnd; o += kGroup) {
+      const ChannelLanes& lanes = kLanes[o % 3];
+      // In a green lane the pixel's blue is one byte back; in a red lane its green is one back
+      // and its blue two.
+      const Bytes back1 = Load(s + o - 1), back2 = Load(s + o - 2);
+      if (LaneBits(back1) == 0) {
+        // No blue nor green of 128 or more: nothing needs a threshold, and only a red lane
+        // whose blue lies in the group before can saturate.
+        Store(saturated + o, OneLaneOn(brightBefore, Bytes{}));
+        brightBefore = Bytes{};
+        continue;
+      }
+      Bytes need = (lanes.green & within(back1, 128)) |
+                   (lanes.red & (Bytes)(back2 < 192) & within(back1, 176));
+      if (o == kLastGroup) need &= lastLanes;
+      // Lane j takes threshold number (wanted lanes before j), counted by prefix sums.
+      const Bytes wanted = need & 1;
+      Bytes upTo = wanted + ShiftLanesUp<1>(wanted);
+      upTo += ShiftLanesUp<2>(upTo);
+      upTo += ShiftLanesUp<4>(upTo);
+      upTo += ShiftLanesUp<8>(upTo);
+      if (end - next < kGroup) refill();
+      const Bytes thresholds = __builtin_shuffle(Load(pool + next), upTo - wanted);
+      next += upTo[kGroup - 1];
+      // A bright blue (green lanes) saturates the pixel's green and red; the red lanes learn
+      // of it one lane on. A bright green (red lanes) saturates red.
+      const Bytes brightBlue = lanes.green & (Bytes)(back1 >= 128 + thresholds);
+      const Bytes brightGreen = lanes.red & (Bytes)(back1 >= 176 + thresholds);
+      const Bytes brightBlueOnRed = OneLaneOn(brightBefore, brightBlue);
+      Store(saturated + o, brightBlue | brightBlueOnRed | brightGreen);
+      brightBefore = brightBlue;
+    }
+    // Target t takes from source t - 1, then t + 1: blue averages, green and red average or
+    // saturate.
+    MapRow(target, kInnerFirst, kInnerLast, [s, saturated](Bytes t, int o, const ChannelLanes&) {
+      const Bytes u = Average(t, Load(s + o - 3)) | Load(saturated + o - 3);
+      return Average(u, Load(s + o + 3)) | Load(saturated + o + 3);
+    });
+    auto from = [&](int t, int x) {
+      for (int ch = 0; ch < 3; ++ch)
+        target[3 * t + ch] = Avg(target[3 * t + ch], s[3 * x + ch]) | saturated[3 * x + ch];
+    };
+    from(0, 1);
+    from(1, 2);
+    from(638, 637);
+    from(639, 638);
   }
 }
 

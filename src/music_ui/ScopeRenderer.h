@@ -125,6 +125,7 @@ class ScopeRenderer {
   void DrawStar(int channel, const Samples& data);
   void Beam(QPoint tip, int fallOff);
   void BottomLine();
+  void Sparks();
   std::uint32_t RandomLinearColour();
   int Random(int n) { return random_(n); }
 
@@ -136,6 +137,8 @@ class ScopeRenderer {
   ScopeRendererState state_;
   QImage image_;
   std::vector<std::uint8_t> storage_;  // the pixel buffer with its padding
+  // Scratch row of the sparks: which channels of each source pixel saturate.
+  std::vector<std::uint8_t> saturated_;
   std::vector<std::uint8_t> turned_;  // the cross's rows, sixteen at a time, turned on their side
   std::vector<std::uint8_t> zoomRow_;
   // Styles 0 and 1 draw their grid once and copy it in each frame.
