@@ -1,6 +1,7 @@
 // The oscilloscope's renderer: one frame of every style on a loud and on a silent sample
-// picture, and the filter and fade passes alone. The picture keeps its previous frames as it
-// does in the window, so the figures are those of a running animation.
+// picture, and its steps alone: traces, zoom, filter, fade and the copy into the picture. The
+// picture keeps its previous frames as it does in the window, so the figures are those of a
+// running animation.
 #include "music_ui/ScopeRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -50,6 +51,32 @@ void FilterOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(FilterOnly)->DenseRange(2, 15, 1)->Unit(benchmark::kMicrosecond);
+
+// The drawing step alone (both channels' traces into the pixel buffer), where the lines cost.
+void TraceOnly(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const bool loud = state.range(1) != 0;
+  ScopeRenderer renderer(plitkon::DefaultScopeRandom());
+  const ScopeRenderer::Samples data = Picture(loud);
+  for (int warm = 0; warm < 30; ++warm) renderer.DrawFrame(kind, data);
+  for (auto _ : state) {
+    for (int c = 0; c < 2; ++c) renderer.DrawTrace(kind, c, data);
+    benchmark::DoNotOptimize(renderer.Buffer());
+  }
+  state.SetLabel(loud ? "loud" : "silent");
+}
+BENCHMARK(TraceOnly)->ArgsProduct({benchmark::CreateDenseRange(2, 15, 1), {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
+void ZoomOnly(benchmark::State& state) {
+  ScopeRenderer renderer(plitkon::DefaultScopeRandom());
+  for (int warm = 0; warm < 30; ++warm) renderer.DrawFrame(9, Picture(true));
+  for (auto _ : state) {
+    renderer.Zoom();
+    benchmark::DoNotOptimize(renderer.Buffer());
+  }
+}
+BENCHMARK(ZoomOnly)->Unit(benchmark::kMicrosecond);
 
 void FadeOnly(benchmark::State& state) {
   ScopeRenderer renderer(plitkon::DefaultScopeRandom());

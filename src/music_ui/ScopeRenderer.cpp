@@ -11,6 +11,13 @@
 #include <random>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace plitkon {
 
 namespace {
@@ -74,32 +81,159 @@ void Smoke(std::uint8_t* t, std::uint8_t sb, std::uint8_t sg, std::uint8_t sr) {
   t[2] = Avg(t[2], sr);
 }
 
-// target's channel ch of pixels first..last := avg with the source row's same channel of the
-// pixel `shift` columns on.
-void AverageChannel(std::uint8_t* target, const std::uint8_t* source, int ch, int shift,
-                    int first, int last) {
-  std::uint8_t* t = target + ch;
-  const std::uint8_t* s = source + ch + 3 * shift;
-  for (int x = first; x <= last; ++x) t[3 * x] = Avg(t[3 * x], s[3 * x]);
+// ---- vector registers ----
+// glibc's AVX-512 memcpy and memset (and some of Qt's AVX code) can leave the upper halves of
+// the vector registers in use. Until a VZEROUPPER clears them, every SSE instruction waits to
+// merge with them: the frame's arithmetic, ours and libm's alike, then ran three to five times
+// slower. Called after such library code and before the arithmetic; nothing to do on
+// processors without AVX, where no code can leave them in use.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+__attribute__((target("avx"))) void ZeroUpperHalves() { _mm256_zeroupper(); }
+
+void SettleVectorRegisters() {
+  static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+  if (avx) ZeroUpperHalves();
 }
+#else
+void SettleVectorRegisters() {}
+#endif
+
+// ---- sixteen bytes at a time ----
+// The filters see the buffer as rows of bytes: each target byte takes from a source byte a
+// fixed distance away (3 bytes a pixel), and the channel of a byte follows from its offset in
+// the row, modulo 3. Sixteen bytes are one value to GCC (its vector extension), which keeps it
+// in the machine's vector registers (SSE2 on x86-64, NEON on ARM); lanes that a rule leaves
+// alone are put back through masks.
+
+using Bytes = std::uint8_t __attribute__((vector_size(16)));
+constexpr int kGroup = static_cast<int>(sizeof(Bytes));
+
+inline Bytes Load(const std::uint8_t* p) {
+  Bytes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void Store(std::uint8_t* p, Bytes v) { std::memcpy(p, &v, sizeof v); }
+
+// (a + b) div 2 in every lane.
+inline Bytes Average(Bytes a, Bytes b) {
+#if defined(__SSE2__)
+  // The instruction rounds halves up; odd sums are taken down again.
+  return (Bytes)_mm_avg_epu8((__m128i)a, (__m128i)b) - ((a ^ b) & 1);
+#else
+  return (a & b) + ((a ^ b) >> 1);
+#endif
+}
+
+// All ones in the lanes whose value is 64 or more (a bright green).
+inline Bytes Bright(Bytes v) { return (Bytes)(v >= 64); }
+
+// Bit j set when lane j of a mask is set.
+inline unsigned LaneBits(Bytes mask) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8((__m128i)mask));
+#else
+  unsigned bits = 0;
+  for (int j = 0; j < kGroup; ++j) bits |= static_cast<unsigned>(mask[j] >> 7) << j;
+  return bits;
+#endif
+}
+
+// The lanes of group moved one lane up, lane 0 taking the last lane of the group before.
+inline Bytes OneLaneOn(Bytes before, Bytes group) {
+#if defined(__SSE2__)
+  return (Bytes)_mm_or_si128(_mm_slli_si128((__m128i)group, 1),
+                             _mm_srli_si128((__m128i)before, 15));
+#else
+  return __builtin_shuffle(before, group,
+                           Bytes{15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30});
+#endif
+}
+
+// The lanes moved kLanesUp lanes up, the lowest ones 0.
+template <int kLanesUp>
+inline Bytes ShiftLanesUp(Bytes v) {
+#if defined(__SSE2__)
+  return (Bytes)_mm_slli_si128((__m128i)v, kLanesUp);
+#else
+  for (int k = 0; k < kLanesUp; ++k) v = OneLaneOn(Bytes{}, v);
+  return v;
+#endif
+}
+
+// kept where mask is set, changed elsewhere.
+inline Bytes Keep(Bytes mask, Bytes kept, Bytes changed) {
+  return (kept & mask) | (changed & ~mask);
+}
+
+// The lanes of a group that hold blue, green and red, by the group's offset modulo 3.
+struct ChannelLanes {
+  Bytes blue, green, red;
+};
+
+ChannelLanes LanesAt(int offset) {
+  ChannelLanes lanes{};
+  for (int j = 0; j < kGroup; ++j) {
+    const int channel = (offset + j) % 3;
+    (channel == 0 ? lanes.blue : channel == 1 ? lanes.green : lanes.red)[j] = 0xFF;
+  }
+  return lanes;
+}
+
+const ChannelLanes kLanes[3] = {LanesAt(0), LanesAt(1), LanesAt(2)};
+
+// Rewrites bytes first..last of a row (at least a group of them) as kernel(t, offset, lanes),
+// group by group, where t holds the bytes at that offset. The kernel may read other rows but
+// nothing of this one except t. The range's last group is worked first, from the untouched
+// row, and stored last: where it overlaps the groups before, it writes the same values again.
+template <typename Kernel>
+inline __attribute__((always_inline)) void MapRow(std::uint8_t* row, int first, int last,
+                                                  Kernel kernel) {
+  const int end = last + 1;
+  const int tailAt = end - kGroup;
+  const Bytes tail = kernel(Load(row + tailAt), tailAt, kLanes[tailAt % 3]);
+  const ChannelLanes lanes0 = kLanes[first % 3], lanes1 = kLanes[(first + 1) % 3],
+                     lanes2 = kLanes[(first + 2) % 3];
+  int o = first;
+  for (; o + 3 * kGroup <= end; o += 3 * kGroup) {
+    Store(row + o, kernel(Load(row + o), o, lanes0));
+    Store(row + o + kGroup, kernel(Load(row + o + kGroup), o + kGroup, lanes1));
+    Store(row + o + 2 * kGroup, kernel(Load(row + o + 2 * kGroup), o + 2 * kGroup, lanes2));
+  }
+  if (o + kGroup <= end) {
+    Store(row + o, kernel(Load(row + o), o, lanes0));
+    o += kGroup;
+  }
+  if (o + kGroup <= end) Store(row + o, kernel(Load(row + o), o, lanes1));
+  Store(row + tailAt, tail);
+}
+
+// Burn on a group: s holds the source's channel in every lane and sg the source's green in the
+// red lanes. Blue lanes come out changed; the caller puts them back.
+inline Bytes BurnGroup(Bytes t, Bytes s, Bytes sg, const ChannelLanes& lanes) {
+  return Average(t, s) | (Bright(sg) & lanes.red);
+}
+
+// Target pixels 2..637 of a row, whose three channels all have sources in columns 1..638.
+constexpr int kInnerFirst = 3 * 2;
+constexpr int kInnerLast = 3 * 637 + 2;
 
 // One target row of the glow: blue, green and red of pixel t average with the source row's
 // pixels t + shiftB, t + shiftG, t + shiftR, for every t whose source lies in columns 1..638.
-// Pixels 2..637 have all three; they go as whole three-byte groups, which the compiler
-// vectorises; the two pixels at either end go channel by channel.
 template <int kShiftB, int kShiftG, int kShiftR>
 void GlowRow(std::uint8_t* target, const std::uint8_t* source) {
-  for (int t = 2; t <= 637; ++t) {
-    std::uint8_t* p = target + 3 * t;
-    p[0] = Avg(p[0], source[3 * (t + kShiftB)]);
-    p[1] = Avg(p[1], source[3 * (t + kShiftG) + 1]);
-    p[2] = Avg(p[2], source[3 * (t + kShiftR) + 2]);
-  }
+  MapRow(target, kInnerFirst, kInnerLast, [source](Bytes t, int o, const ChannelLanes& lanes) {
+    const Bytes s = (Load(source + o + 3 * kShiftB) & lanes.blue) |
+                    (Load(source + o + 3 * kShiftG) & lanes.green) |
+                    (Load(source + o + 3 * kShiftR) & lanes.red);
+    return Average(t, s);
+  });
   const int shifts[3] = {kShiftB, kShiftG, kShiftR};
   for (int ch = 0; ch < 3; ++ch)
     for (const int t : {0, 1, 638, 639}) {
       const int x = t + shifts[ch];
-      if (x >= 1 && x <= 638) AverageChannel(target, source, ch, shifts[ch], t, t);
+      if (x >= 1 && x <= 638) target[3 * t + ch] = Avg(target[3 * t + ch], source[3 * x + ch]);
     }
 }
 
@@ -127,71 +261,201 @@ void Glow(std::uint8_t* buffer) {
   }
 }
 
+// A row's sources are read from one row and written into another, so each row's pass is a map
+// over its target pixels; a target takes from its sources in the order the columns run.
 void BandFlames(std::uint8_t* buffer) {
   for (const auto& [from, to] : {std::pair{79, 159}, std::pair{239, 317}}) {
     for (int y = from; y <= to; ++y) {
-      for (int x = 1; x <= 638; ++x) {
-        const std::uint8_t* s = At(buffer, x, y);
-        const std::uint8_t g = s[1], r = s[2];
-        for (int dx = -1; dx <= 1; ++dx) Burn(At(buffer, x + dx, y + 1), g, r);
-      }
+      const std::uint8_t* s = At(buffer, 0, y);
+      std::uint8_t* target = At(buffer, 0, y + 1);
+      // Columns rising: target t takes from t - 1, t and t + 1.
+      MapRow(target, kInnerFirst, kInnerLast, [s](Bytes t, int o, const ChannelLanes& lanes) {
+        Bytes u = BurnGroup(t, Load(s + o - 3), Load(s + o - 4), lanes);
+        u = BurnGroup(u, Load(s + o), Load(s + o - 1), lanes);
+        u = BurnGroup(u, Load(s + o + 3), Load(s + o + 2), lanes);
+        return Keep(lanes.blue, t, u);
+      });
+      auto from = [&](int t, int x) { Burn(target + 3 * t, s[3 * x + 1], s[3 * x + 2]); };
+      from(0, 1);
+      from(1, 1);
+      from(1, 2);
+      from(638, 637);
+      from(638, 638);
+      from(639, 638);
     }
   }
   for (const auto& [from, to] : {std::pair{81, 2}, std::pair{241, 160}}) {
     for (int y = from; y >= to; --y) {
-      for (int x = 638; x >= 1; --x) {
-        const std::uint8_t* s = At(buffer, x, y);
-        const std::uint8_t g = s[1], r = s[2];
-        Burn(At(buffer, x - 1, y - 1), g, r);
-        Burn(At(buffer, x + 1, y - 1), g, r);
-      }
+      const std::uint8_t* s = At(buffer, 0, y);
+      std::uint8_t* target = At(buffer, 0, y - 1);
+      // Columns falling: target t takes from t + 1, then t - 1.
+      MapRow(target, kInnerFirst, kInnerLast, [s](Bytes t, int o, const ChannelLanes& lanes) {
+        Bytes u = BurnGroup(t, Load(s + o + 3), Load(s + o + 2), lanes);
+        u = BurnGroup(u, Load(s + o - 3), Load(s + o - 4), lanes);
+        return Keep(lanes.blue, t, u);
+      });
+      auto from = [&](int t, int x) { Burn(target + 3 * t, s[3 * x + 1], s[3 * x + 2]); };
+      from(0, 1);
+      from(1, 2);
+      from(638, 637);
+      from(639, 638);
     }
   }
 }
 
 // Every source row feeds the row above it, so the rows go strictly in order. Within a row the
 // sources are read from the row below and only the row above is written; target t takes first
-// from source t - 1 (the earlier column) and then from source t + 1, so the row's work is two
-// maps over the targets, all left-hand sources and then all right-hand ones.
+// from source t - 1 (the earlier column) and then from source t + 1.
 void RisingFlames(std::uint8_t* buffer, int firstColumn, int lastColumn) {
   for (int y = 0; y <= 318; ++y) {
-    const std::uint8_t* source = At(buffer, 0, y);
+    const std::uint8_t* s = At(buffer, 0, y);
     std::uint8_t* target = At(buffer, 0, y + 1);
-    for (int t = firstColumn + 1; t <= lastColumn + 1; ++t)
-      Burn(target + 3 * t, source[3 * t - 2], source[3 * t - 1]);
-    for (int t = firstColumn - 1; t <= lastColumn - 1; ++t)
-      Burn(target + 3 * t, source[3 * t + 4], source[3 * t + 5]);
+    MapRow(target, 3 * (firstColumn + 1), 3 * (lastColumn - 1) + 2,
+           [s](Bytes t, int o, const ChannelLanes& lanes) {
+             Bytes u = BurnGroup(t, Load(s + o - 3), Load(s + o - 4), lanes);
+             u = BurnGroup(u, Load(s + o + 3), Load(s + o + 2), lanes);
+             return Keep(lanes.blue, t, u);
+           });
+    // The two targets at either end that only one source reaches.
+    for (const int t : {firstColumn - 1, firstColumn})
+      Burn(target + 3 * t, s[3 * t + 4], s[3 * t + 5]);
+    for (const int t : {lastColumn, lastColumn + 1})
+      Burn(target + 3 * t, s[3 * t - 2], s[3 * t - 1]);
   }
 }
 
 void RisingSmoke(std::uint8_t* buffer) {
   for (int y = 0; y <= 318; ++y) {
-    const std::uint8_t* source = At(buffer, 0, y);
+    const std::uint8_t* s = At(buffer, 0, y);
     std::uint8_t* target = At(buffer, 0, y + 1);
-    for (int t = 101; t <= 540; ++t)
-      Smoke(target + 3 * t, source[3 * t - 3], source[3 * t - 2], source[3 * t - 1]);
-    for (int t = 99; t <= 538; ++t)
-      Smoke(target + 3 * t, source[3 * t + 3], source[3 * t + 4], source[3 * t + 5]);
+    MapRow(target, 3 * 101, 3 * 538 + 2, [s](Bytes t, int o, const ChannelLanes&) {
+      return Average(Average(t, Load(s + o - 3)), Load(s + o + 3));
+    });
+    for (const int t : {99, 100}) Smoke(target + 3 * t, s[3 * t + 3], s[3 * t + 4], s[3 * t + 5]);
+    for (const int t : {539, 540}) Smoke(target + 3 * t, s[3 * t - 3], s[3 * t - 2], s[3 * t - 1]);
+  }
+}
+
+// Bytes a and b taken in turn from their first halves, and from their second halves.
+inline Bytes InterleaveLow(Bytes a, Bytes b) {
+#if defined(__SSE2__)
+  return (Bytes)_mm_unpacklo_epi8((__m128i)a, (__m128i)b);
+#else
+  return __builtin_shuffle(a, b, Bytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+#endif
+}
+
+inline Bytes InterleaveHigh(Bytes a, Bytes b) {
+#if defined(__SSE2__)
+  return (Bytes)_mm_unpackhi_epi8((__m128i)a, (__m128i)b);
+#else
+  return __builtin_shuffle(a, b,
+                           Bytes{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+#endif
+}
+
+// A 16 x 16 block of bytes transposed: each round interleaves rows i and i + 8 into rows 2i and
+// 2i + 1, which rotates the bits of a byte's (row, column) index by one; four rounds swap them.
+inline void Transpose(Bytes (&block)[kGroup]) {
+  for (int round = 0; round < 4; ++round) {
+    Bytes next[kGroup];
+    for (int i = 0; i < kGroup / 2; ++i) {
+      next[2 * i] = InterleaveLow(block[i], block[i + kGroup / 2]);
+      next[2 * i + 1] = InterleaveHigh(block[i], block[i + kGroup / 2]);
+    }
+    std::copy(next, next + kGroup, block);
+  }
+}
+
+// The cross's passes along the rows, where every pixel feeds the next: sixteen rows at a time,
+// their bytes turned so that a group holds the same byte of every row, and the passes go over
+// the groups with all sixteen rows at once. Bytes 297..1624 of a row, pixels 99..540 and two
+// bytes beyond that go back unchanged.
+constexpr int kCrossFirstByte = 3 * 99;
+constexpr int kCrossGroups = 83;
+constexpr int kCrossTurnedBytes = kCrossGroups * kGroup * kGroup;
+
+template <bool kSmoke>
+void CrossAlongRows(std::uint8_t* buffer, std::uint8_t* turned) {
+  static_assert(ScopeRenderer::kHeight % kGroup == 0);
+  auto at = [turned](int x, int channel) {
+    return turned + kGroup * (3 * x + channel - kCrossFirstByte);
+  };
+  // Pixel x - 1 (step -1) or x + 1 (step 1) takes from pixel x, for x = from .. to; the
+  // source's channels are carried from step to step.
+  auto along = [&at](int from, int to, int step) {
+    [[maybe_unused]] Bytes blue = Load(at(from, 0));
+    Bytes green = Load(at(from, 1)), red = Load(at(from, 2));
+    for (int x = from + step; x != to + 2 * step; x += step) {
+      if constexpr (kSmoke) {
+        blue = Average(Load(at(x, 0)), blue);
+        Store(at(x, 0), blue);
+        red = Average(Load(at(x, 2)), red);
+      } else {
+        red = Average(Load(at(x, 2)), red) | Bright(green);
+      }
+      green = Average(Load(at(x, 1)), green);
+      Store(at(x, 1), green);
+      Store(at(x, 2), red);
+    }
+  };
+  for (int y = 0; y < ScopeRenderer::kHeight; y += kGroup) {
+    for (int g = 0; g < kCrossGroups; ++g) {
+      Bytes block[kGroup];
+      for (int i = 0; i < kGroup; ++i)
+        block[i] = Load(At(buffer, 0, y + i) + kCrossFirstByte + kGroup * g);
+      Transpose(block);
+      for (int j = 0; j < kGroup; ++j) Store(turned + kGroup * (kGroup * g + j), block[j]);
+    }
+    along(320, 100, -1);
+    along(318, 539, 1);
+    for (int g = 0; g < kCrossGroups; ++g) {
+      Bytes block[kGroup];
+      for (int j = 0; j < kGroup; ++j) block[j] = Load(turned + kGroup * (kGroup * g + j));
+      Transpose(block);
+      for (int i = 0; i < kGroup; ++i)
+        Store(At(buffer, 0, y + i) + kCrossFirstByte + kGroup * g, block[i]);
+    }
   }
 }
 
 // The cross from the centre: up and down along the columns 100..539, then out to both sides
-// along every row. spread(target, source) takes one source pixel into one target.
-template <typename Spread>
-void Cross(std::uint8_t* buffer, Spread spread) {
-  for (int x = 100; x <= 539; ++x) {
-    for (int y = 158; y <= 318; ++y) spread(At(buffer, x, y + 1), At(buffer, x, y));
-    for (int y = 160; y >= 1; --y) spread(At(buffer, x, y - 1), At(buffer, x, y));
-  }
-  for (int y = 0; y <= 319; ++y) {
-    for (int x = 320; x >= 100; --x) spread(At(buffer, x - 1, y), At(buffer, x, y));
-    for (int x = 318; x <= 539; ++x) spread(At(buffer, x + 1, y), At(buffer, x, y));
-  }
+// along every row. Each column's passes touch that column only, so all columns go up together
+// row by row, then all go down; the rows' passes follow, sixteen rows at a time.
+template <bool kSmoke>
+void Cross(std::uint8_t* buffer, std::uint8_t* turned) {
+  auto spread = [](Bytes t, const std::uint8_t* s, int o, const ChannelLanes& lanes) {
+    if constexpr (kSmoke) {
+      return Average(t, Load(s + o));
+    } else {
+      return Keep(lanes.blue, t, BurnGroup(t, Load(s + o), Load(s + o - 1), lanes));
+    }
+  };
+  auto columns = [buffer, spread](int source, int target) {
+    const std::uint8_t* s = At(buffer, 0, source);
+    MapRow(At(buffer, 0, target), 3 * 100, 3 * 539 + 2,
+           [s, spread](Bytes t, int o, const ChannelLanes& lanes) {
+             return spread(t, s, o, lanes);
+           });
+  };
+  for (int y = 158; y <= 318; ++y) columns(y, y + 1);
+  for (int y = 160; y >= 1; --y) columns(y, y - 1);
+  CrossAlongRows<kSmoke>(buffer, turned);
 }
 
 void SubtractSaturated(std::uint8_t* bytes, int count, int amount) {
   const std::uint8_t a = static_cast<std::uint8_t>(std::clamp(amount, 0, 255));
-  for (int k = 0; k < count; ++k) bytes[k] = bytes[k] > a ? static_cast<std::uint8_t>(bytes[k] - a) : 0;
+  int k = 0;
+  for (; k + kGroup <= count; k += kGroup) {
+#if defined(__SSE2__)
+    const __m128i amounts = _mm_set1_epi8(static_cast<char>(a));
+    Store(bytes + k, (Bytes)_mm_subs_epu8((__m128i)Load(bytes + k), amounts));
+#else
+    const Bytes v = Load(bytes + k);
+    Store(bytes + k, (v - a) & (Bytes)(v > a));
+#endif
+  }
+  for (; k < count; ++k) bytes[k] = bytes[k] > a ? static_cast<std::uint8_t>(bytes[k] - a) : 0;
 }
 
 }  // namespace
@@ -201,15 +465,20 @@ ScopeRandom DefaultScopeRandom() {
       static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   return [engine](int n) {
     if (n <= 1) return 0;
-    return static_cast<int>((*engine)() % static_cast<std::uint32_t>(n));
+    // The engine gives 1..2^31 - 2; scaled to 0..n-1 rather than reduced modulo n, which costs a
+    // division a draw (the sparks draw thousands a frame).
+    const std::uint64_t value = (*engine)() - std::minstd_rand::min();
+    return static_cast<int>(value * static_cast<std::uint32_t>(n) >> 31);
   };
 }
 
 ScopeRenderer::ScopeRenderer(ScopeRandom random, const ScopeCarriedState& carried)
     : random_(std::move(random)),
       image_(kWidth, kHeight, QImage::Format_RGB32),
-      buffer_(kBufferBytes, 0),
-      zoomScratch_(kBufferBytes) {
+      storage_(kBufferBytes + 2 * kPadding, 0),
+      saturated_(kRowBytes + 2 * kPadding, 0),
+      turned_(kCrossTurnedBytes),
+      zoomRow_(kRowBytes) {
   state_.Carried = carried;
   state_.LissajousSine = Random(2) == 1;
   for (int i = 0; i < kColumns; ++i) {
@@ -230,7 +499,7 @@ ScopeRenderer::ScopeRenderer(ScopeRandom random, const ScopeCarriedState& carrie
 
 void ScopeRenderer::Clear() {
   image_.fill(ToPixel(kBlack));
-  std::fill(buffer_.begin(), buffer_.end(), std::uint8_t{0});
+  std::fill(Buffer(), Buffer() + kBufferBytes, std::uint8_t{0});
 }
 
 QPoint ScopeRenderer::RadialPoint(int channel, int column, int value) const {
@@ -243,7 +512,7 @@ QPoint ScopeRenderer::RadialPoint(int channel, int column, int value) const {
 
 void ScopeRenderer::Put(int x, int y) {
   if (toBuffer_) {
-    std::uint8_t* p = buffer_.data() + (kHeight - 1 - y) * kRowBytes + 3 * x;
+    std::uint8_t* p = Buffer() + (kHeight - 1 - y) * kRowBytes + 3 * x;
     p[0] = static_cast<std::uint8_t>(pixel_);
     p[1] = static_cast<std::uint8_t>(pixel_ >> 8);
     p[2] = static_cast<std::uint8_t>(pixel_ >> 16);
@@ -252,23 +521,57 @@ void ScopeRenderer::Put(int x, int y) {
   }
 }
 
-void ScopeRenderer::Plot(int x, int y) {
-  if (width_ <= 1) {
-    if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) Put(x, y);
+void ScopeRenderer::Fill(int left, int top, int columns, int rows) {
+  const int right = std::min(kWidth - 1, left + columns - 1);
+  const int bottom = std::min(kHeight - 1, top + rows - 1);
+  left = std::max(0, left);
+  top = std::max(0, top);
+  if (!toBuffer_) {
+    for (int py = top; py <= bottom; ++py)
+      for (int px = left; px <= right; ++px) Put(px, py);
     return;
   }
-  const int low = -(width_ - 1) / 2;
-  for (int dy = low; dy < low + width_; ++dy) {
-    const int py = y + dy;
-    if (py < 0 || py >= kHeight) continue;
-    for (int dx = low; dx < low + width_; ++dx) {
-      const int px = x + dx;
-      if (px >= 0 && px < kWidth) Put(px, py);
+  const auto blue = static_cast<std::uint8_t>(pixel_);
+  const auto green = static_cast<std::uint8_t>(pixel_ >> 8);
+  const auto red = static_cast<std::uint8_t>(pixel_ >> 16);
+  for (int py = top; py <= bottom; ++py) {
+    std::uint8_t* p = Buffer() + (kHeight - 1 - py) * kRowBytes + 3 * left;
+    for (int px = left; px <= right; ++px, p += 3) {
+      p[0] = blue;
+      p[1] = green;
+      p[2] = red;
     }
   }
 }
 
+void ScopeRenderer::Plot(int x, int y) {
+  // The pen's square.
+  const int low = -(width_ - 1) / 2;
+  Fill(x + low, y + low, width_, width_);
+}
+
 namespace {
+
+// ThinLine works a line's points out by a 32-bit reciprocal, exact for lines up to this long
+// along their longer axis: (2 x 1000 x 1000 + 1000) x 2000 < 2^32. Every line the styles draw is
+// shorter; a longer one would be walked point by point.
+constexpr int kLongestClosedLine = 1000;
+static_assert((2LL * kLongestClosedLine * kLongestClosedLine + kLongestClosedLine) *
+                  (2LL * kLongestClosedLine) <
+              (1LL << 32));
+
+// 2^32 / (2 major) rounded up, for every length: a division per line cost more than drawing the
+// short strokes of the figured styles.
+constexpr std::array<std::uint32_t, kLongestClosedLine + 1> LineReciprocals() {
+  std::array<std::uint32_t, kLongestClosedLine + 1> reciprocals{};
+  for (int major = 1; major <= kLongestClosedLine; ++major) {
+    const auto divisor = 2 * static_cast<std::uint64_t>(major);
+    reciprocals[static_cast<size_t>(major)] =
+        static_cast<std::uint32_t>((std::uint64_t{1} << 32) / divisor + 1);
+  }
+  return reciprocals;
+}
+constexpr std::array<std::uint32_t, kLongestClosedLine + 1> kLineReciprocals = LineReciprocals();
 
 // Bresenham from one end to the other, both included: visit(x, y) for every point.
 template <typename Visit>
@@ -306,24 +609,58 @@ void ScopeRenderer::Line(QPoint from, QPoint to) {
       ThinLine<false>(from, to);
     return;
   }
-  WalkLine(from, to, [this](int x, int y) { Plot(x, y); });
+  // A wide pen's line is the union of its squares, all of one colour: after the first square,
+  // each point adds only what the square before it left out, the column and the row on the side
+  // it moved to.
+  const int width = width_, low = -(width - 1) / 2;
+  const auto blue = static_cast<std::uint8_t>(pixel_);
+  const auto green = static_cast<std::uint8_t>(pixel_ >> 8);
+  const auto red = static_cast<std::uint8_t>(pixel_ >> 16);
+  // width pixels from picture point (x, y), step bytes apart in the buffer.
+  auto run = [&](int x, int y, std::ptrdiff_t step) {
+    std::uint8_t* p = Buffer() + (kHeight - 1 - y) * kRowBytes + 3 * x;
+    for (int k = 0; k < width; ++k, p += step) {
+      p[0] = blue;
+      p[1] = green;
+      p[2] = red;
+    }
+  };
+  bool first = true;
+  QPoint before;
+  WalkLine(from, to, [&](int x, int y) {
+    const int left = x + low, top = y + low;
+    if (left >= kWidth || top >= kHeight || left + width <= 0 || top + width <= 0) {
+      // Off the picture (long star beams): nothing to draw, but the next point compares
+      // with this one.
+    } else if (first) {
+      Fill(left, top, width, width);
+      first = false;
+    } else if (toBuffer_ && left >= 0 && top >= 0 && left + width <= kWidth &&
+               top + width <= kHeight) {
+      if (x != before.x()) run(x > before.x() ? left + width - 1 : left, top, -kRowBytes);
+      if (y != before.y()) run(left, y > before.y() ? top + width - 1 : top, 3);
+    } else {
+      if (x != before.x()) Fill(x > before.x() ? left + width - 1 : left, top, 1, width);
+      if (y != before.y()) Fill(left, y > before.y() ? top + width - 1 : top, width, 1);
+    }
+    before = {x, y};
+  });
 }
 
 template <bool kToBuffer>
 void ScopeRenderer::ThinLine(QPoint from, QPoint to) {
   // Rows run downwards in the picture and upwards in the buffer.
-  std::uint8_t* const base =
-      kToBuffer ? buffer_.data() + (kHeight - 1) * kRowBytes : image_.bits();
-  const int stride = kToBuffer ? -kRowBytes : static_cast<int>(image_.bytesPerLine());
+  constexpr int kPixelBytes = kToBuffer ? 3 : 4;
+  std::uint8_t* const base = kToBuffer ? Buffer() + (kHeight - 1) * kRowBytes : image_.bits();
+  const std::ptrdiff_t stride = kToBuffer ? -kRowBytes : image_.bytesPerLine();
   const std::uint32_t pixel = pixel_;
-  auto put = [&](int x, int y) {
+  auto put = [base, pixel](std::ptrdiff_t at) {
     if constexpr (kToBuffer) {
-      std::uint8_t* p = base + y * stride + 3 * x;
-      p[0] = static_cast<std::uint8_t>(pixel);
-      p[1] = static_cast<std::uint8_t>(pixel >> 8);
-      p[2] = static_cast<std::uint8_t>(pixel >> 16);
+      const auto blueGreen = static_cast<std::uint16_t>(pixel);
+      std::memcpy(base + at, &blueGreen, sizeof blueGreen);
+      base[at + 2] = static_cast<std::uint8_t>(pixel >> 16);
     } else {
-      reinterpret_cast<std::uint32_t*>(base + y * stride)[x] = pixel;
+      std::memcpy(base + at, &pixel, sizeof pixel);
     }
   };
   if (from.x() == to.x()) {
@@ -331,14 +668,57 @@ void ScopeRenderer::ThinLine(QPoint from, QPoint to) {
     if (x < 0 || x >= kWidth) return;
     const int top = std::max(0, std::min(from.y(), to.y()));
     const int bottom = std::min(kHeight - 1, std::max(from.y(), to.y()));
-    for (int y = top; y <= bottom; ++y) put(x, y);
+    for (int y = top; y <= bottom; ++y) put(y * stride + x * kPixelBytes);
     return;
   }
-  WalkLine(from, to, [&put](int x, int y) {
-    if (static_cast<unsigned>(x) < static_cast<unsigned>(kWidth) &&
-        static_cast<unsigned>(y) < static_cast<unsigned>(kHeight))
-      put(x, y);
-  });
+  const int dx = std::abs(to.x() - from.x()), dy = std::abs(to.y() - from.y());
+  const bool alongX = dx >= dy;
+  const int major = alongX ? dx : dy, minor = alongX ? dy : dx;
+  if (major > kLongestClosedLine) {
+    WalkLine(from, to, [&](int x, int y) {
+      if (static_cast<unsigned>(x) < static_cast<unsigned>(kWidth) &&
+          static_cast<unsigned>(y) < static_cast<unsigned>(kHeight))
+        put(y * stride + x * kPixelBytes);
+    });
+    return;
+  }
+  // Point k (0..major) lies k steps along the longer axis and floor((2k minor + major) /
+  // (2 major)) steps along the other: exactly WalkLine's points, each worked out on its own, so
+  // no step waits for the one before and no branch follows the line's slope. The division is a
+  // multiplication by 2^32 / divisor rounded up, exact while numerator x divisor < 2^32.
+  const std::uint64_t reciprocal = kLineReciprocals[static_cast<size_t>(major)];
+  const std::uint64_t numeratorStep = 2 * static_cast<std::uint64_t>(minor);
+  const int majorStart = alongX ? from.x() : from.y(), minorStart = alongX ? from.y() : from.x();
+  const int majorSign = (alongX ? from.x() < to.x() : from.y() < to.y()) ? 1 : -1;
+  const int minorSign = (alongX ? from.y() < to.y() : from.x() < to.x()) ? 1 : -1;
+  const int majorLimit = alongX ? kWidth : kHeight, minorLimit = alongX ? kHeight : kWidth;
+  const std::ptrdiff_t majorBytes = alongX ? kPixelBytes : stride;
+  const std::ptrdiff_t minorBytes = alongX ? stride : kPixelBytes;
+  // The points inside the picture along the longer axis.
+  const int first = std::max(0, majorSign > 0 ? -majorStart : majorStart - (majorLimit - 1));
+  const int last = std::min(major, majorSign > 0 ? majorLimit - 1 - majorStart : majorStart);
+  std::ptrdiff_t at = (from.y() * stride + from.x() * kPixelBytes) + first * majorSign * majorBytes;
+  std::uint64_t numerator = first * numeratorStep + static_cast<std::uint64_t>(major);
+  const bool minorInside = static_cast<unsigned>(minorStart) < static_cast<unsigned>(minorLimit) &&
+                           static_cast<unsigned>(alongX ? to.y() : to.x()) <
+                               static_cast<unsigned>(minorLimit);
+  if (minorInside) {
+    for (int k = first; k <= last; ++k) {
+      const auto across = static_cast<std::ptrdiff_t>(numerator * reciprocal >> 32);
+      put(at + minorSign * across * minorBytes);
+      at += majorSign * majorBytes;
+      numerator += numeratorStep;
+    }
+  } else {
+    for (int k = first; k <= last; ++k) {
+      const auto across = static_cast<std::ptrdiff_t>(numerator * reciprocal >> 32);
+      if (static_cast<unsigned>(minorStart + minorSign * static_cast<int>(across)) <
+          static_cast<unsigned>(minorLimit))
+        put(at + minorSign * across * minorBytes);
+      at += majorSign * majorBytes;
+      numerator += numeratorStep;
+    }
+  }
 }
 
 void ScopeRenderer::LineTo(QPoint to) {
@@ -368,6 +748,7 @@ std::uint32_t ScopeRenderer::RandomLinearColour() { return kLinearColours[Random
 // ---- frames ----
 
 void ScopeRenderer::DrawFrame(int kind, const Samples& data) {
+  SettleVectorRegisters();
   kind = std::clamp(kind, 0, kStyles - 1);
   if (kind <= 1)
     DrawTechnical(kind, data);
@@ -377,26 +758,34 @@ void ScopeRenderer::DrawFrame(int kind, const Samples& data) {
 
 void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
   toBuffer_ = false;
-  image_.fill(ToPixel(kBlack));
   width_ = 1;
-  colour_ = kGreen;
-  pixel_ = ToPixel(kGreen);
-  for (int x = 0; x < kWidth; ++x) {
-    Plot(x, 0);
-    Plot(x, kHeight - 1);
-  }
-  for (int y = 0; y < kHeight; ++y) {
-    Plot(0, y);
-    Plot(kWidth - 1, y);
-  }
-  if (kind == 0) {
-    for (int k = 1; k <= 39; ++k) Line({16 * k, 0}, {16 * k, kHeight - 1});
-    for (int k = 1; k <= 19; ++k) Line({0, 16 * k}, {kWidth - 1, 16 * k});
+  // The grid never changes: drawn once, then copied in whole.
+  QImage& grid = grids_[static_cast<size_t>(kind)];
+  if (grid.isNull()) {
+    image_.fill(ToPixel(kBlack));
+    colour_ = kGreen;
+    pixel_ = ToPixel(kGreen);
+    for (int x = 0; x < kWidth; ++x) {
+      Plot(x, 0);
+      Plot(x, kHeight - 1);
+    }
+    for (int y = 0; y < kHeight; ++y) {
+      Plot(0, y);
+      Plot(kWidth - 1, y);
+    }
+    if (kind == 0) {
+      for (int k = 1; k <= 39; ++k) Line({16 * k, 0}, {16 * k, kHeight - 1});
+      for (int k = 1; k <= 19; ++k) Line({0, 16 * k}, {kWidth - 1, 16 * k});
+    } else {
+      for (int k = 1; k <= 12; ++k) Circle(16 * k);
+      Line({0, kCY}, {639, kCY});
+      Line({kCX, 0}, {kCX, 319});
+    }
+    grid = image_.copy();
   } else {
-    for (int k = 1; k <= 12; ++k) Circle(16 * k);
-    Line({0, kCY}, {639, kCY});
-    Line({kCX, 0}, {kCX, 319});
+    std::memcpy(image_.bits(), grid.constBits(), static_cast<size_t>(image_.sizeInBytes()));
   }
+  SettleVectorRegisters();
   colour_ = kLime;
   pixel_ = ToPixel(kLime);
   for (int c = 0; c < 2; ++c) {
@@ -420,6 +809,7 @@ void ScopeRenderer::DrawStyleFrame(int kind, const Samples& data) {
   kind = std::clamp(kind, 2, kStyles - 1);
   // The picture lives in the pixel buffer between frames (the last step copies it out), so
   // the zoom and the traces work there and the picture need not be copied in first.
+  SettleVectorRegisters();
   if (kind >= 9 && kind <= 14) Zoom();
   colour_ = RandomLinearColour();
   pixel_ = ToPixel(colour_);
@@ -430,26 +820,64 @@ void ScopeRenderer::DrawStyleFrame(int kind, const Samples& data) {
   BufferToImage();
 }
 
+namespace {
+
+// The zoom's picture row y takes row 3 + y * 313 / 319 and column x column 6 + x * 627 / 639.
+constexpr int ZoomRowFrom(int y) { return 3 + y * 313 / 319; }
+constexpr int ZoomColumnFrom(int x) { return 6 + x * 627 / 639; }
+
+// Rows 160..318 take rows above themselves, rows 0..159 rows at or below themselves but not
+// beyond 159: done from row 318 up to 160 and then from row 0 down to 159, no row is read after
+// it has been written, except its own (which goes through a copy).
+constexpr bool ZoomInPlace() {
+  for (int y = 160; y <= 318; ++y)
+    if (ZoomRowFrom(y) >= y) return false;
+  for (int y = 0; y <= 159; ++y)
+    if (ZoomRowFrom(y) < y || ZoomRowFrom(y) > 159) return false;
+  return true;
+}
+static_assert(ZoomInPlace());
+
+// Columns 0..638 as runs of neighbouring source columns, each one copy.
+struct ZoomRun {
+  int to, from, count;
+};
+
+std::vector<ZoomRun> ZoomRuns() {
+  std::vector<ZoomRun> runs;
+  for (int x = 0; x < 639; ++x) {
+    if (!runs.empty() && ZoomColumnFrom(x) == runs.back().from + runs.back().count)
+      ++runs.back().count;
+    else
+      runs.push_back({x, ZoomColumnFrom(x), 1});
+  }
+  return runs;
+}
+
+}  // namespace
+
 void ScopeRenderer::Zoom() {
   // (6, 3)-(633, 316) of the picture stretched onto (0, 0)-(639, 319), nearest pixel; the
   // last column and row keep what they had. Picture row y is buffer row 319 - y.
-  std::memcpy(zoomScratch_.data(), buffer_.data(), buffer_.size());
-  std::array<int, kWidth> sourceX{};
-  for (int x = 0; x < 639; ++x) sourceX[static_cast<size_t>(x)] = 3 * (6 + x * 627 / 639);
-  for (int y = 0; y < 319; ++y) {
-    const std::uint8_t* source =
-        zoomScratch_.data() + (kHeight - 1 - (3 + y * 313 / 319)) * kRowBytes;
-    std::uint8_t* target = buffer_.data() + (kHeight - 1 - y) * kRowBytes;
-    for (int x = 0; x < 639; ++x) {
-      const std::uint8_t* p = source + sourceX[static_cast<size_t>(x)];
-      target[3 * x] = p[0];
-      target[3 * x + 1] = p[1];
-      target[3 * x + 2] = p[2];
+  static const std::vector<ZoomRun> runs = ZoomRuns();
+  auto zoomRow = [this](int y) {
+    const int from = ZoomRowFrom(y);
+    std::uint8_t* target = Buffer() + (kHeight - 1 - y) * kRowBytes;
+    const std::uint8_t* source = Buffer() + (kHeight - 1 - from) * kRowBytes;
+    if (from == y) {
+      std::memcpy(zoomRow_.data(), source, kRowBytes);
+      source = zoomRow_.data();
     }
-  }
+    for (const ZoomRun& run : runs)
+      std::memcpy(target + 3 * run.to, source + 3 * run.from, static_cast<size_t>(3 * run.count));
+  };
+  for (int y = 318; y >= 160; --y) zoomRow(y);
+  for (int y = 0; y <= 159; ++y) zoomRow(y);
+  SettleVectorRegisters();
 }
 
 void ScopeRenderer::DrawTrace(int kind, int channel, const Samples& data) {
+  SettleVectorRegisters();
   toBuffer_ = true;
   if (kind <= 6)
     DrawLinear(kind, channel, data);
@@ -759,28 +1187,31 @@ void ScopeRenderer::DrawStar(int c, const Samples& data) {
 
 // ---- the pixel buffer ----
 
-// Four pixels at a time: three 32-bit words of the buffer are four 32-bit pixels (blue, green,
-// red, unused in memory). The words are composed in registers, which is what makes the
-// copies cheap; the byte order is the little-endian one of the picture itself.
-static_assert(ScopeRenderer::kWidth % 4 == 0);
-
 void ScopeRenderer::BufferToImage() {
+  // Two pixels at a time in each half of a 16-byte group: the six bytes of a pair, loaded as
+  // eight, spread into two 32-bit pixels (blue, green, red, opaque in memory, as the
+  // little-endian picture wants them). The last pair of a row reads two bytes past it, into
+  // the next row or the buffer's padding.
+  using Pairs = std::uint64_t __attribute__((vector_size(16)));
+  std::uint8_t* const bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
   for (int y = 0; y < kHeight; ++y) {
-    auto* target = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
-    const std::uint8_t* source = buffer_.data() + (kHeight - 1 - y) * kRowBytes;
+    std::uint8_t* target = bits + y * stride;
+    const std::uint8_t* source = Buffer() + (kHeight - 1 - y) * kRowBytes;
     for (int x = 0; x < kWidth; x += 4) {
-      std::uint32_t w[3];
-      std::memcpy(w, source + 3 * x, sizeof w);
-      target[x] = 0xFF000000u | (w[0] & 0xFFFFFFu);
-      target[x + 1] = 0xFF000000u | w[0] >> 24 | (w[1] & 0xFFFFu) << 8;
-      target[x + 2] = 0xFF000000u | w[1] >> 16 | (w[2] & 0xFFu) << 16;
-      target[x + 3] = 0xFF000000u | w[2] >> 8;
+      std::uint64_t low, high;
+      std::memcpy(&low, source + 3 * x, sizeof low);
+      std::memcpy(&high, source + 3 * x + 6, sizeof high);
+      Pairs pairs = {low, high};
+      pairs = (pairs & 0xFFFFFFu) | (pairs << 8 & 0xFFFFFF00000000u) | 0xFF000000FF000000u;
+      std::memcpy(target + 4 * x, &pairs, sizeof pairs);
     }
   }
 }
 
 void ScopeRenderer::Filter(int kind) {
-  std::uint8_t* buffer = buffer_.data();
+  SettleVectorRegisters();
+  std::uint8_t* buffer = Buffer();
   switch (kind) {
     case 2:
     case 3:
@@ -804,42 +1235,105 @@ void ScopeRenderer::Filter(int kind) {
       RisingSmoke(buffer);
       break;
     case 11:
-      Cross(buffer, [](std::uint8_t* t, const std::uint8_t* s) {
-        const std::uint8_t g = s[1], r = s[2];
-        Burn(t, g, r);
-      });
+      Cross<false>(buffer, turned_.data());
       break;
     case 12:
-      Cross(buffer, [](std::uint8_t* t, const std::uint8_t* s) {
-        const std::uint8_t b = s[0], g = s[1], r = s[2];
-        Smoke(t, b, g, r);
-      });
+      Cross<true>(buffer, turned_.data());
       break;
     case 15:
-      for (int y = 0; y <= 318; ++y) {
-        const std::uint8_t* source = At(buffer, 0, y);
-        std::uint8_t* target = At(buffer, 0, y + 1);
-        for (int x = 1; x <= 638; ++x) {
-          const std::uint8_t b = source[3 * x], g = source[3 * x + 1], r = source[3 * x + 2];
-          // The thresholds are random only between their bounds; outside them the answer is
-          // known, and asking the source for every dark pixel would cost most of the frame.
-          const bool dimBlue = b < 128 || (b < 192 && b < 128 + Random(64));
-          const bool dimGreen = dimBlue && (g < 176 || (g < 240 && g < 176 + Random(64)));
-          for (std::uint8_t* t : {target + 3 * (x - 1), target + 3 * (x + 1)}) {
-            t[0] = Avg(t[0], b);
-            if (dimBlue) {
-              t[1] = Avg(t[1], g);
-              t[2] = dimGreen ? Avg(t[2], r) : 255;
-            } else {
-              t[1] = 255;
-              t[2] = 255;
-            }
-          }
-        }
-      }
+      Sparks();
       break;
     default:
       break;
+  }
+}
+
+// pshufb places the sparks' thresholds in their lanes; without it, the same shuffle is lane by
+// lane and the frame takes some 0.2 ms longer.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target_clones("ssse3", "default")))
+#endif
+void ScopeRenderer::Sparks() {
+  // Each source pixel's blue is compared with 128 + Random(64) and, when dim, its green with
+  // 176 + Random(64). Only values within the random span need a threshold (a green that
+  // turns out not to matter draws one all the same, which changes no chance); the others are
+  // decided by their value alone. A row goes in two passes: which lanes of each source pixel
+  // saturate, and the targets' update.
+  std::uint8_t* const buffer = Buffer();
+  std::uint8_t* const saturated = saturated_.data() + kPadding;
+  // Lanes whose value lies in low..low + 63.
+  auto within = [](Bytes v, std::uint8_t low) { return (Bytes)(((v - low) & 0xC0) == 0); };
+  // Source pixels 1..638 are bytes 3..1916 of the row; the last group has 10 of them.
+  constexpr int kFirst = 3, kEnd = 3 * 639;
+  constexpr int kLastGroup = kFirst + kGroup * ((kEnd - kFirst - 1) / kGroup);
+  Bytes lastLanes{};
+  for (int j = 0; j < kEnd - kLastGroup; ++j) lastLanes[j] = 0xFF;
+  // Thresholds 0..63 drawn ahead, five to a draw from the source: a loud picture wants tens of
+  // thousands a frame. A group's wanted lanes take the next ones in lane order; the other lanes
+  // get copies, which decide nothing (their values lie outside the random span).
+  constexpr int kPool = 64;
+  std::uint8_t pool[kPool + kGroup] = {};
+  int next = 0, end = 0;
+  auto refill = [&] {
+    // Fewer than a group are left: they move to the front (one group load, then the store).
+    Store(pool, Load(pool + next));
+    end -= next;
+    next = 0;
+    while (end + 5 <= kPool) {
+      std::uint32_t drawn = static_cast<std::uint32_t>(Random(1 << 30));
+      for (int k = 0; k < 5; ++k, drawn >>= 6) pool[end++] = static_cast<std::uint8_t>(drawn & 63);
+    }
+  };
+  for (int y = 0; y <= 318; ++y) {
+    const std::uint8_t* s = At(buffer, 0, y);
+    std::uint8_t* target = At(buffer, 0, y + 1);
+    Bytes brightBefore{};  // the previous group's bright blues
+    for (int o = kFirst; o < kEnd; o += kGroup) {
+      const ChannelLanes& lanes = kLanes[o % 3];
+      // In a green lane the pixel's blue is one byte back; in a red lane its green is one back
+      // and its blue two.
+      const Bytes back1 = Load(s + o - 1), back2 = Load(s + o - 2);
+      if (LaneBits(back1) == 0) {
+        // No blue nor green of 128 or more: nothing needs a threshold, and only a red lane
+        // whose blue lies in the group before can saturate.
+        Store(saturated + o, OneLaneOn(brightBefore, Bytes{}));
+        brightBefore = Bytes{};
+        continue;
+      }
+      Bytes need = (lanes.green & within(back1, 128)) |
+                   (lanes.red & (Bytes)(back2 < 192) & within(back1, 176));
+      if (o == kLastGroup) need &= lastLanes;
+      // Lane j takes threshold number (wanted lanes before j), counted by prefix sums.
+      const Bytes wanted = need & 1;
+      Bytes upTo = wanted + ShiftLanesUp<1>(wanted);
+      upTo += ShiftLanesUp<2>(upTo);
+      upTo += ShiftLanesUp<4>(upTo);
+      upTo += ShiftLanesUp<8>(upTo);
+      if (end - next < kGroup) refill();
+      const Bytes thresholds = __builtin_shuffle(Load(pool + next), upTo - wanted);
+      next += upTo[kGroup - 1];
+      // A bright blue (green lanes) saturates the pixel's green and red; the red lanes learn
+      // of it one lane on. A bright green (red lanes) saturates red.
+      const Bytes brightBlue = lanes.green & (Bytes)(back1 >= 128 + thresholds);
+      const Bytes brightGreen = lanes.red & (Bytes)(back1 >= 176 + thresholds);
+      const Bytes brightBlueOnRed = OneLaneOn(brightBefore, brightBlue);
+      Store(saturated + o, brightBlue | brightBlueOnRed | brightGreen);
+      brightBefore = brightBlue;
+    }
+    // Target t takes from source t - 1, then t + 1: blue averages, green and red average or
+    // saturate.
+    MapRow(target, kInnerFirst, kInnerLast, [s, saturated](Bytes t, int o, const ChannelLanes&) {
+      const Bytes u = Average(t, Load(s + o - 3)) | Load(saturated + o - 3);
+      return Average(u, Load(s + o + 3)) | Load(saturated + o + 3);
+    });
+    auto from = [&](int t, int x) {
+      for (int ch = 0; ch < 3; ++ch)
+        target[3 * t + ch] = Avg(target[3 * t + ch], s[3 * x + ch]) | saturated[3 * x + ch];
+    };
+    from(0, 1);
+    from(1, 2);
+    from(638, 637);
+    from(639, 638);
   }
 }
 
@@ -858,14 +1352,14 @@ void ScopeRenderer::Fade(int kind) {
     renew(s.FadeLow, s.FadeLowPeriod, s.FadeLowAge, 14, 14);
     renew(s.FadeHigh, s.FadeHighPeriod, s.FadeHighAge, 14, 14);
     // The two halves meet in byte 307 199, which both fades take.
-    SubtractSaturated(buffer_.data(), kBufferBytes / 2, s.FadeLow);
-    SubtractSaturated(buffer_.data() + kBufferBytes / 2 - 1, kBufferBytes / 2 + 1, s.FadeHigh);
+    SubtractSaturated(Buffer(), kBufferBytes / 2, s.FadeLow);
+    SubtractSaturated(Buffer() + kBufferBytes / 2 - 1, kBufferBytes / 2 + 1, s.FadeHigh);
     return;
   }
   if (kind < 2) return;
   const bool slow = kind == 8 || kind == 10 || kind == 12 || kind == 15;
   renew(s.FadeAmount, s.FadePeriod, s.FadeAge, slow ? 3 : 7, slow ? 6 : 14);
-  SubtractSaturated(buffer_.data(), kBufferBytes, s.FadeAmount);
+  SubtractSaturated(Buffer(), kBufferBytes, s.FadeAmount);
 }
 
 QString ScopeCaption(int kind) {

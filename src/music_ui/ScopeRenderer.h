@@ -94,8 +94,8 @@ class ScopeRenderer {
 
   const QImage& Image() const { return image_; }
   QImage& Image() { return image_; }
-  std::uint8_t* Buffer() { return buffer_.data(); }
-  const std::uint8_t* Buffer() const { return buffer_.data(); }
+  std::uint8_t* Buffer() { return storage_.data() + kPadding; }
+  const std::uint8_t* Buffer() const { return storage_.data() + kPadding; }
   ScopeRendererState& State() { return state_; }
   const ScopeRendererState& State() const { return state_; }
   QPoint PenPosition() const { return pen_; }
@@ -109,6 +109,7 @@ class ScopeRenderer {
   void LineTo(QPoint to);
   void Line(QPoint from, QPoint to);
   void Plot(int x, int y);
+  void Fill(int left, int top, int columns, int rows);
   void Put(int x, int y);
   template <bool kToBuffer>
   void ThinLine(QPoint from, QPoint to);
@@ -124,14 +125,24 @@ class ScopeRenderer {
   void DrawStar(int channel, const Samples& data);
   void Beam(QPoint tip, int fallOff);
   void BottomLine();
+  void Sparks();
   std::uint32_t RandomLinearColour();
   int Random(int n) { return random_(n); }
+
+  // The filters read sixteen-byte groups a few bytes beyond the rows they work on; the
+  // buffer and the scratch rows carry that much room on either side.
+  static constexpr int kPadding = 64;
 
   ScopeRandom random_;
   ScopeRendererState state_;
   QImage image_;
-  std::vector<std::uint8_t> buffer_;
-  std::vector<std::uint8_t> zoomScratch_;
+  std::vector<std::uint8_t> storage_;  // the pixel buffer with its padding
+  // Scratch row of the sparks: which channels of each source pixel saturate.
+  std::vector<std::uint8_t> saturated_;
+  std::vector<std::uint8_t> turned_;  // the cross's rows, sixteen at a time, turned on their side
+  std::vector<std::uint8_t> zoomRow_;
+  // Styles 0 and 1 draw their grid once and copy it in each frame.
+  std::array<QImage, 2> grids_;
   std::array<double, kColumns> cos_{};
   std::array<double, kColumns> sin_{};
   // The figures' fixed curves at columns -2..641 (index + 2): heart x and y, Lissajous x.

@@ -230,6 +230,33 @@ TEST(ScopeFades, StyleSixFadesItsHalvesApart) {
   }
 }
 
+TEST(ScopeZoom, StretchesTheInnerRectangleOverThePictureAndKeepsTheLastRowAndColumn) {
+  // Every pixel names its own place: blue the low byte of x, green the high bytes of x and y,
+  // red the low byte of y (picture rows, top first).
+  ScopeRenderer r(Lowest());
+  auto at = [&r](int x, int y) { return r.Buffer() + (319 - y) * 1920 + 3 * x; };
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 640; ++x) {
+      std::uint8_t* p = at(x, y);
+      p[0] = static_cast<std::uint8_t>(x);
+      p[1] = static_cast<std::uint8_t>(x >> 8 | (y >> 8) << 4);
+      p[2] = static_cast<std::uint8_t>(y);
+    }
+  r.Zoom();
+  // Picture point <- (6 + x * 627 div 639, 3 + y * 313 div 319), worked by hand; row 160 takes
+  // row 159 and row 159 itself, which the zoom does in place.
+  const struct {
+    int x, y, fromX, fromY;
+  } cases[] = {{0, 0, 6, 3},         {0, 160, 6, 159},     {500, 159, 496, 159},
+               {100, 200, 104, 199}, {638, 318, 632, 315}, {639, 10, 639, 10},
+               {10, 319, 10, 319},   {639, 319, 639, 319}};
+  for (const auto& c : cases) {
+    const std::uint8_t* p = at(c.x, c.y);
+    EXPECT_EQ(p[0] | (p[1] & 0x0F) << 8, c.fromX) << c.x << "," << c.y;
+    EXPECT_EQ(p[2] | (p[1] >> 4) << 8, c.fromY) << c.x << "," << c.y;
+  }
+}
+
 TEST(ScopeStyles, TheSilentLinearStylesDrawNothingNew) {
   for (const int kind : {5, 6}) {
     for (auto random : {Lowest(), Highest()}) {
