@@ -8,7 +8,11 @@
 // (kTargetMs) and to ask for 0.9 s at a time (kRequestMs), so that playing wakes the program a
 // few times a second; pause is a cork and a seek or a new file a flush, which the server
 // carries out at once, so a long server buffer never makes the user wait. Speed is the stream's
-// sample rate, changed by the server (a variable-rate stream), so no resampling happens here.
+// sample rate, changed by the server, so no resampling happens here. Only a stream opened as a
+// variable-rate one can change its rate, and the server puts every such stream through its
+// resampler, even at its own rate, which costs it several times what playing the music costs
+// us: at its own rate the music goes in a fixed-rate stream, and the owner replaces the stream
+// when the speed leaves or comes back to normal.
 //
 // Threading contract:
 // - Push side: one owner thread makes every call on a PulseConnection and its PulsePlayback.
@@ -108,15 +112,17 @@ class PulsePlayback {
   PulsePlayback(const PulsePlayback&) = delete;
   PulsePlayback& operator=(const PulsePlayback&) = delete;
 
-  // Opens a corked stream of `format` on `connection` to the sink `sink` (empty: the default).
+  // Opens a corked stream of `format` on `connection` to the sink `sink` (empty: the default),
+  // played at format.rate; with `variableRate` its rate can be changed later (SetRate).
   // Nothing is asked of `fill` until Start. False when the server refuses or does not answer.
   bool Open(PulseConnection& connection, const QByteArray& sink, const PcmFormat& format,
-            FillFunction fill, void* context);
+            bool variableRate, FillFunction fill, void* context);
   // Closes the stream; the server drops what it holds. No fill runs after it returns.
   void Close();
   bool IsOpen() const { return stream_ != nullptr; }
   // Gives an open stream another fill function, when `format` has its sample format and
-  // channels (any rate: SetRate). False, and nothing changes, otherwise.
+  // channels, and its rate unless the stream is a variable-rate one (SetRate). False, and
+  // nothing changes, otherwise.
   bool Bind(const PcmFormat& format, FillFunction fill, void* context);
   // Leaves the stream without a fill function (only while stopped), as the next Bind finds it.
   void Unbind();
@@ -129,15 +135,26 @@ class PulsePlayback {
   // Drops what the server holds (only while stopped): the next Start plays from the first byte
   // it writes, and the server waits until it holds a full buffer before it plays.
   void Flush();
-  // The rate the server plays the stream at (the format's rate is normal speed).
+  // The rate the server plays the stream at (the format's rate is normal speed). A fixed-rate
+  // stream takes only the rate it has.
   bool SetRate(std::uint32_t hertz);
   std::uint32_t Rate() const { return rate_; }
+  bool VariableRate() const { return variableRate_; }
   // With the loop lock held (PulseConnection::Locked): how long a byte written now takes until
   // it is heard, in microseconds. False while the server has not said yet (after a flush too)
   // and while it has not started playing the stream. Asks the server for a new report now and
   // then: often while it has not started, about once a second while it plays (libpulse
   // interpolates by the clock in between), never on its own.
   bool LatencyLocked(std::uint64_t& microseconds);
+  // Replaces the stream by one of `format` (the same sample format and channels, played at
+  // format.rate) and of the other kind, which goes on from the fill function's material without
+  // a gap: while the old stream plays on, the new one is opened, corked; then, with the loop
+  // lock held and no fill running, `switchOver` runs (the owner points the fill function's
+  // material at what was heard last), the new stream is given all it asks for and, if the old
+  // one was started, started, and the old one is closed, in this order on the one connection,
+  // so that the server has the new material playing before it lets the old go. False, and
+  // nothing changes, when the new stream cannot be opened.
+  bool Replace(const PcmFormat& format, bool variableRate, const std::function<void()>& switchOver);
   // The stream or its connection failed.
   bool Lost() const;
 
@@ -151,18 +168,25 @@ class PulsePlayback {
   static void OnState(pa_stream* stream, void* self);
   static void OnTiming(pa_stream* stream, int success, void* self);
   // These with the loop lock held.
+  // A new stream of `format`, corked and ready; null when the server refuses or does not answer.
+  pa_stream* ConnectLocked(const PcmFormat& format, bool variableRate);
+  void TakeFormat(const PcmFormat& format, bool variableRate);
+  static void Disconnect(pa_stream* stream);
+  void ForgetTiming();
   void CloseLocked();
   bool Usable() const;
   void WriteRequested();
   void RequestTimingLocked();
 
   PulseConnection* connection_ = nullptr;
+  QByteArray sink_;
   pa_stream* stream_ = nullptr;
   FillFunction fill_ = nullptr;
   void* fillContext_ = nullptr;
   PcmFormat format_;
   std::size_t frameBytes_ = 1;
   std::uint32_t rate_ = 0;
+  bool variableRate_ = false;
   // The server's timing report asked for last, and when (under the loop lock).
   pa_operation* timing_ = nullptr;
   std::uint64_t timingAskedUs_ = 0;
