@@ -182,10 +182,10 @@ pa_stream* PulsePlayback::ConnectLocked(const PcmFormat& format, bool variableRa
   pa_stream_set_state_callback(
       stream, [](pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
       connection_->Loop());
-  // The server holds kTargetMs and asks for kRequestMs at a time. It starts playing only with a
+  // The server holds kTargetMs and asks for kRequestMs at least. It starts playing only with a
   // full buffer (prebuf: the default, all of tlength), so that the first frame written is the
-  // first heard, after the start and after every flush. Not ADJUST_LATENCY: the sink keeps its
-  // own short latency, and a cork or a flush acts on the server's buffer, which is instant.
+  // first heard, after the start and after every flush. Not ADJUST_LATENCY, which would take the
+  // sink's latency out of the server's buffer: the sink gets its own (see kRequestMs).
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<std::uint32_t>(-1);
   attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(pa_usec_t(kTargetMs) * 1000, &spec));

@@ -5,8 +5,8 @@
 //
 // Why not through SDL: SDL's backend keeps about one period (~46 ms) in the server and wakes
 // about 170 times a second to top it up. This stream asks the server to hold about two seconds
-// (kTargetMs) and to ask for 0.9 s at a time (kRequestMs), so that playing wakes the program a
-// few times a second; pause is a cork and a seek or a new file a flush, which the server
+// (kTargetMs) and to ask for half a second at least (kRequestMs), so that playing wakes the
+// program a few times a second; pause is a cork and a seek or a new file a flush, which the server
 // carries out at once, so a long server buffer never makes the user wait. Speed is the stream's
 // sample rate, changed by the server, so no resampling happens here. Only a stream opened as a
 // variable-rate one can change its rate, and the server puts every such stream through its
@@ -101,10 +101,13 @@ class PulsePlayback {
   using FillFunction = void (*)(void* context, std::uint8_t* out, std::size_t bytes);
 
   static constexpr int kTargetMs = 2000;
-  // The server gives the sink a latency of what it holds less two requests: 200 ms. Longer, and
-  // a sink that cannot take back what it has mixed (a null sink) starts a stream, and stops it,
-  // that much late; shorter, and the server wakes more often.
-  static constexpr int kRequestMs = 900;
+  // The server gives the sink a latency of what it holds less two requests: 1 s, so that the
+  // sink mixes a second at a time and the server wakes about once a second for the music (paplay
+  // asks for 2 s less two 20-ms requests). A sink rewinds what it has mixed when a stream is
+  // corked, flushed or started, so the user waits for none of it. Smaller requests would have
+  // the server ask more often whenever another client holds the sink at a short latency; larger
+  // ones would leave the sink a shorter latency and wake the server more often.
+  static constexpr int kRequestMs = 500;
   static constexpr int kOpenTimeoutMs = 3000;
 
   PulsePlayback() = default;
@@ -143,7 +146,7 @@ class PulsePlayback {
   // With the loop lock held (PulseConnection::Locked): how long a byte written now takes until
   // it is heard, in microseconds. False while the server has not said yet (after a flush too)
   // and while it has not started playing the stream. Asks the server for a new report now and
-  // then: often while it has not started, about once a second while it plays (libpulse
+  // then: often while it has not started, every few seconds while it plays (libpulse
   // interpolates by the clock in between), never on its own.
   bool LatencyLocked(std::uint64_t& microseconds);
   // Replaces the stream by one of `format` (the same sample format and channels, played at
@@ -161,7 +164,9 @@ class PulsePlayback {
   const PulseConnection* Connection() const { return connection_; }
 
  private:
-  static constexpr int kTimingMs = 1000;
+  // Each report wakes the event thread twice and the server's threads as often. Between them
+  // the clocks of a sound card and of the system part by a few hundred microseconds at most.
+  static constexpr int kTimingMs = 5000;
   static constexpr int kStartingTimingMs = 20;
 
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
