@@ -3,8 +3,10 @@
 // - command latency: the engine, started and run on its own thread as the main window does,
 //   plays a tone into a PulseAudio null sink whose monitor is recorded; from the moment a
 //   command is posted (PauseToggle twice, SeekPosition with kCommandSeek, ToBeginning, PlaySpeed
-//   with kCommandSpeed) to the moment the recording shows its effect (the tone stops; it starts
-//   again; the other half of the file, of another pitch, is heard; the pitch doubles or halves);
+//   with kCommandSpeed to 200 %, 100 %, 50 % and 100 %, each across normal speed) to the moment
+//   the recording shows its effect (the tone stops; it starts again; the other half of the
+//   file, of another pitch, is heard; the pitch doubles or halves), and any silence between the
+//   old sound and the new;
 // - the end of a file: how far the heard sound runs past the file's last sample, and whether
 //   anything of the ring after the end (the file's beginning again) comes through;
 // - memory: resident size after 10 and after 500 short files played in a row by the player
@@ -14,7 +16,7 @@
 //
 // `plitkon_bench_engine --make-mp3 <path> <seconds>` only writes a music-like stereo MP3 (for
 // bench/program_cpu, which needs one and has no encoder of its own); `--make-wav` the same
-// piece as WAV.
+// piece as WAV. `plitkon_bench_engine --sound` measures latency and the end of a file only.
 
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
@@ -416,7 +418,7 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
     return;
   }
 
-  enum Kind { kPause, kResume, kSeek, kBegin, kFaster, kSlower, kKinds };
+  enum Kind { kPause, kResume, kSeek, kBegin, kFaster, kSlower, kHalf, kWhole, kKinds };
   struct Event {
     Kind kind;
     std::int64_t ns;  // when the command was posted
@@ -455,6 +457,14 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
       Player().PlaySpeed.store(1000);
       PostPlayerCommand(kCommandSpeed);
     });
+    post(kHalf, [] {
+      PlaySpeed.store(500);
+      PostPlayerCommand(kCommandSpeed);
+    });
+    post(kWhole, [] {
+      PlaySpeed.store(1000);
+      PostPlayerCommand(kCommandSpeed);
+    });
   }
   QThread::msleep(600);
   plitkon::EngineStop();
@@ -463,6 +473,7 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
 
   Figures figures[kKinds];
   Figures seekSilence;
+  Figures speedSilence;
   for (const Event& e : events) {
     // Nothing mixed before the command can show its effect; a little earlier still, so that a
     // fault in the alignment would show as a short or negative time rather than be skipped.
@@ -487,6 +498,12 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
       case kSlower:
         at = PitchStart(x, from, 440, 880);
         break;
+      case kHalf:
+        at = PitchStart(x, from, 220, 440);
+        break;
+      case kWhole:
+        at = PitchStart(x, from, 440, 220);
+        break;
       case kKinds:
         break;
     }
@@ -496,9 +513,13 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
       if (arrival >= 0) ms = double(arrival - e.ns) / 1e6;
     }
     figures[e.kind].Add(ms);
-    if (at && (e.kind == kSeek || e.kind == kBegin)) {
-      const auto quiet = SilenceStart(x, from, 5);
-      seekSilence.Add(quiet && *quiet < *at ? MsOf(double(*at - *quiet)) : 0.0);
+    if (at && e.kind != kPause && e.kind != kResume) {
+      // A change of speed across normal replaces the server's stream: the new one should take
+      // over without a silence in between (1 ms is 0.4 periods of the lowest tone).
+      const bool speed = e.kind == kFaster || e.kind == kSlower || e.kind == kHalf || e.kind == kWhole;
+      const auto quiet = SilenceStart(x, from, speed ? 1 : 5);
+      (e.kind == kSeek || e.kind == kBegin ? seekSilence : speedSilence)
+          .Add(quiet && *quiet < *at ? MsOf(double(*at - *quiet)) : 0.0);
     }
   }
   PrintFigures(QStringLiteral("pause (\"Пауза\": the tone stops)"), figures[kPause],
@@ -509,10 +530,13 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
   PrintFigures(QStringLiteral("\"В начало\" (440 Hz heard)"), figures[kBegin], kLatencyLimitMs);
   PrintFigures(QStringLiteral("speed 200 % (440 Hz heard as 880)"), figures[kFaster], kSpeedLimitMs);
   PrintFigures(QStringLiteral("speed 100 % again (440 Hz heard)"), figures[kSlower], kSpeedLimitMs);
+  PrintFigures(QStringLiteral("speed 50 % (440 Hz heard as 220)"), figures[kHalf], kSpeedLimitMs);
+  PrintFigures(QStringLiteral("speed 100 % again (440 Hz heard)"), figures[kWhole], kSpeedLimitMs);
   std::printf(
-      "  (a seek is silent in between for %.1f ms median, %.1f ms max; the monitor came in "
-      "blocks of at most %.1f ms)\n",
-      seekSilence.Median(), seekSilence.Max(), recording.LargestBlockMs());
+      "  (a seek is silent in between for %.1f ms median, %.1f ms max; a change of speed for "
+      "%.1f ms median, %.1f ms max; the monitor came in blocks of at most %.1f ms)\n",
+      seekSilence.Median(), seekSilence.Max(), speedSilence.Median(), speedSilence.Max(),
+      recording.LargestBlockMs());
 }
 
 // ---- the end of a file ----
@@ -720,11 +744,12 @@ int main(int argc, char* argv[]) {
 
   // The memory run mostly waits for its files to play; it runs beside the sound measurements,
   // in a process of its own (the engine is one per process), at a lower priority so that it
-  // disturbs their timing as little as may be.
+  // disturbs their timing as little as may be. `--sound` leaves it out.
+  const bool soundOnly = arguments.size() == 2 && arguments[1] == u"--sound";
   ChildProcess memory;
   const QString memoryOutput = folder.filePath(QStringLiteral("memory.txt"));
-  const bool memoryStarted = memory.Start(QCoreApplication::applicationFilePath(),
-                                          {QStringLiteral("--memory")}, memoryOutput);
+  const bool memoryStarted = !soundOnly && memory.Start(QCoreApplication::applicationFilePath(),
+                                                        {QStringLiteral("--memory")}, memoryOutput);
 
   {
     const QString sink = QStringLiteral("plitkon_bench_%1").arg(QCoreApplication::applicationPid());
@@ -737,6 +762,7 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  if (soundOnly) return 0;
   if (!memoryStarted) {
     MeasureMemory(folder.path());
     return 0;

@@ -196,24 +196,28 @@ LoopingBuffer::~LoopingBuffer() {
 int LoopingBuffer::Play() {
   if (server_) {
     if (Lost()) return kAudioDeviceLost;
-    if (server_->IsOpen() && !server_->Bind(format_, &LoopingBuffer::FeedCallback, this)) server_->Close();
+    if (server_->Started()) return kAudioOk;
+    // At its own rate the music goes in a fixed-rate stream, which the server plays as it is; a
+    // kept stream of the other kind, or of another format, gives way to a new one.
+    const bool variable = Frequency() != static_cast<std::uint32_t>(format_.rate);
+    if (server_->IsOpen() &&
+        (server_->VariableRate() != variable || !server_->Bind(format_, &LoopingBuffer::FeedCallback, this)))
+      CloseServerStream();
     if (!server_->IsOpen()) {
-      // The stream starts at the frequency it is to play at; the server varies it from there.
+      // The stream starts at the frequency it is to play at; a variable-rate one is varied from there.
       PcmFormat format = format_;
       format.rate = static_cast<int>(Frequency());
-      if (!server_->Open(*device_.Server(), device_.Info().id.toUtf8(), format, &LoopingBuffer::FeedCallback,
-                         this))
+      if (!server_->Open(*device_.Server(), device_.Info().id.toUtf8(), format, variable,
+                         &LoopingBuffer::FeedCallback, this))
         return kAudioOpenFailed;
     }
     // A stream kept from the last file still plays at that file's rate.
     if (server_->Rate() != Frequency()) server_->SetRate(Frequency());
-    if (!server_->Started()) {
-      playStart_ = stoppedAt_;
-      lastHeard_ = stoppedAt_;
-      clockFrame_ = stoppedAt_;
-      clockNs_ = NowNs();
-      server_->Start();
-    }
+    playStart_ = stoppedAt_;
+    lastHeard_ = stoppedAt_;
+    clockFrame_ = stoppedAt_;
+    clockNs_ = NowNs();
+    server_->Start();
     return kAudioOk;
   }
   if (stream_.IsOpen()) {
@@ -253,10 +257,7 @@ void LoopingBuffer::Release() {
   if (server_) {
     if (!server_->IsOpen()) return;
     Stop();
-    server_->Close();
-    // What the server held is gone with the stream: the next Play gives it again from the frame
-    // heard last. The ring still holds it, as the owner only refills what was heard.
-    played_.store(stoppedAt_, std::memory_order_relaxed);
+    CloseServerStream();
     return;
   }
   if (!stream_.IsOpen()) return;
@@ -265,6 +266,13 @@ void LoopingBuffer::Release() {
   muted_.store(false, std::memory_order_relaxed);
   fraction_ = 0;
   deviceRate_ = format_.rate;
+}
+
+void LoopingBuffer::CloseServerStream() {
+  server_->Close();
+  // What the server held is gone with the stream: the next Play gives it again from the frame
+  // heard last. The ring still holds it, as the owner only refills what was heard.
+  played_.store(stoppedAt_, std::memory_order_relaxed);
 }
 
 void LoopingBuffer::Restart() {
@@ -357,13 +365,41 @@ int LoopingBuffer::Write(std::uint32_t offset, const std::uint8_t* data, std::ui
 
 int LoopingBuffer::SetFrequency(std::uint32_t hertz) {
   if (hertz < kMinFrequency || hertz > kMaxFrequency) return kAudioOutOfRange;
-  if (server_ && server_->Started()) {
-    clockFrame_ = ClockBound();
-    clockNs_ = NowNs();
+  if (!server_ || !server_->IsOpen() || Lost() ||
+      server_->VariableRate() == (hertz != static_cast<std::uint32_t>(format_.rate))) {
+    if (server_ && server_->Started()) {
+      clockFrame_ = ClockBound();
+      clockNs_ = NowNs();
+    }
+    frequency_.store(hertz, std::memory_order_relaxed);
+    // A fixed-rate stream at another rate is one kept from another file: Play replaces it.
+    if (server_ && server_->IsOpen() && !server_->SetRate(hertz) && server_->VariableRate() && !Lost())
+      return kAudioOutOfRange;
+    return kAudioOk;
   }
-  frequency_.store(hertz, std::memory_order_relaxed);
-  if (server_ && server_->IsOpen() && !server_->SetRate(hertz) && !Lost()) return kAudioOutOfRange;
-  return kAudioOk;
+  // The speed leaves normal or comes back to it: the stream gives way to one of the other kind.
+  if (!server_->Started()) {
+    // The next Play opens it, from the frame heard last.
+    CloseServerStream();
+    frequency_.store(hertz, std::memory_order_relaxed);
+    return kAudioOk;
+  }
+  // The new stream goes on from the frame heard at the moment of the switch (the old one's
+  // latency, at the old frequency, which it plays at); what lies between that frame and what
+  // the old stream was given is still in the ring, as the owner only refills what was heard.
+  PcmFormat format = format_;
+  format.rate = static_cast<int>(hertz);
+  const bool replaced = server_->Replace(format, hertz != static_cast<std::uint32_t>(format_.rate), [&] {
+    const std::uint64_t heard = HeardFrame();
+    played_.store(heard, std::memory_order_relaxed);
+    stoppedAt_ = heard;
+    playStart_ = heard;
+    lastHeard_ = heard;
+    clockFrame_ = heard;
+    clockNs_ = NowNs();
+    frequency_.store(hertz, std::memory_order_relaxed);
+  });
+  return replaced || Lost() ? kAudioOk : kAudioOpenFailed;
 }
 
 void LoopingBuffer::Render(std::int16_t* stereo, int frames) {

@@ -32,10 +32,14 @@
 //   heard last); an idle owner calls it, because an open output costs processor time even
 //   when silent. Restart on the server flushes what it holds. A buffer that goes away leaves
 //   the server's stream open, stopped and flushed, for the next buffer of the same sample
-//   format and channels (the rate is the stream's to vary). No other call blocks, but the
-//   opening of a server stream, which waits for the server's answer (at most a few seconds,
-//   and not at all once the server is gone). The owner never holds a lock of its own while it
-//   calls in.
+//   format and channels (and rate, at normal speed). The server's stream is a fixed-rate one
+//   while the frequency is the format's own rate and a variable-rate one otherwise (see
+//   PulseOutput.h); SetFrequency across that line replaces it: a playing one without a gap, the
+//   new stream going on from the frame heard at the switch (PulsePlayback::Replace), a stopped
+//   one at the next Play, from the frame heard last, as after a Release. No other call blocks,
+//   but the opening of a server stream, which waits for the server's answer (at most a few
+//   seconds, and not at all once the server is gone). The owner never holds a lock of its own
+//   while it calls in.
 // - An end frame, once set, is where the written material stops counting: from there the
 //   callback plays silence while the play position moves on, so whatever the ring holds after
 //   it is never heard.
@@ -221,6 +225,8 @@ class LoopingBuffer {
  private:
   LoopingBuffer(AudioOutputDevice& device, const PcmFormat& format, std::uint32_t bytes);
   static void RenderCallback(void* self, std::int16_t* stereo, int frames);
+  // Closes the server's stream while stopped; the next Play starts from the frame heard last.
+  void CloseServerStream();
   void Pull(std::int16_t* stereo, int frames);
   // The server's write callback: the ring's frames as they are, silence where there are none.
   static void FeedCallback(void* self, std::uint8_t* out, std::size_t bytes);

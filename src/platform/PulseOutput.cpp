@@ -149,38 +149,43 @@ std::vector<PulseSinkInfo> PulseConnection::Sinks() {
 // ---- PulsePlayback ----
 
 bool PulsePlayback::Open(PulseConnection& connection, const QByteArray& sink, const PcmFormat& format,
-                         FillFunction fill, void* context) {
+                         bool variableRate, FillFunction fill, void* context) {
   Close();
   if (!connection.IsOpen() || !fill) return false;
+  connection_ = &connection;
+  sink_ = sink;
+  fill_ = fill;
+  fillContext_ = context;
+  started_.store(false, std::memory_order_relaxed);
+  lost_.store(false, std::memory_order_relaxed);
+  PulseConnection::Locked lock(connection);
+  stream_ = ConnectLocked(format, variableRate);
+  if (!stream_) return false;
+  TakeFormat(format, variableRate);
+  return true;
+}
+
+pa_stream* PulsePlayback::ConnectLocked(const PcmFormat& format, bool variableRate) {
   pa_sample_spec spec{};
   spec.format = format.bits == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16NE;
   spec.rate = static_cast<std::uint32_t>(format.rate);
   spec.channels = static_cast<std::uint8_t>(format.channels);
-  if ((format.bits != 8 && format.bits != 16) || !pa_sample_spec_valid(&spec)) return false;
-  connection_ = &connection;
-  fill_ = fill;
-  fillContext_ = context;
-  format_ = format;
-  frameBytes_ = pa_frame_size(&spec);
-  rate_ = spec.rate;
-  timingAfterFlush_ = true;
-  timingAskedUs_ = 0;
-  started_.store(false, std::memory_order_relaxed);
-  lost_.store(false, std::memory_order_relaxed);
-
-  PulseConnection::Locked lock(connection);
-  if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(connection.Context()))) return false;
+  if ((format.bits != 8 && format.bits != 16) || !pa_sample_spec_valid(&spec)) return nullptr;
+  if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(connection_->Context()))) return nullptr;
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
-  stream_ = pa_stream_new_with_proplist(connection.Context(), "Музыка", &spec, nullptr, properties);
+  pa_stream* stream = pa_stream_new_with_proplist(connection_->Context(), "Музыка", &spec, nullptr, properties);
   pa_proplist_free(properties);
-  if (!stream_) return false;
-  pa_stream_set_state_callback(stream_, &PulsePlayback::OnState, this);
-  pa_stream_set_write_callback(stream_, &PulsePlayback::OnWrite, this);
-  // The server holds kTargetMs and asks for kRequestMs at a time. It starts playing only with a
+  if (!stream) return nullptr;
+  // Until it is ready a stream only wakes whoever waits for it: one that fails meanwhile is no
+  // stream lost, only one not opened.
+  pa_stream_set_state_callback(
+      stream, [](pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+      connection_->Loop());
+  // The server holds kTargetMs and asks for kRequestMs at least. It starts playing only with a
   // full buffer (prebuf: the default, all of tlength), so that the first frame written is the
-  // first heard, after the start and after every flush. Not ADJUST_LATENCY: the sink keeps its
-  // own short latency, and a cork or a flush acts on the server's buffer, which is instant.
+  // first heard, after the start and after every flush. Not ADJUST_LATENCY, which would take the
+  // sink's latency out of the server's buffer: the sink gets its own (see kRequestMs).
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<std::uint32_t>(-1);
   attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(pa_usec_t(kTargetMs) * 1000, &spec));
@@ -189,21 +194,72 @@ bool PulsePlayback::Open(PulseConnection& connection, const QByteArray& sink, co
   attributes.fragsize = static_cast<std::uint32_t>(-1);
   // Timing reports only when asked for (LatencyLocked): libpulse's own would come ten times a
   // second and wake the event thread as often.
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_VARIABLE_RATE |
-                                                    PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_NOT_MONOTONIC);
-  bool ready = pa_stream_connect_playback(stream_, sink.isEmpty() ? nullptr : sink.constData(), &attributes,
+  const auto flags = static_cast<pa_stream_flags_t>(
+      PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_NOT_MONOTONIC |
+      (variableRate ? PA_STREAM_VARIABLE_RATE : PA_STREAM_NOFLAGS));
+  bool ready = pa_stream_connect_playback(stream, sink_.isEmpty() ? nullptr : sink_.constData(), &attributes,
                                           flags, nullptr, nullptr) >= 0;
   if (ready) {
-    connection.WaitLocked(
-        [this] {
-          const pa_stream_state_t state = pa_stream_get_state(stream_);
+    connection_->WaitLocked(
+        [stream] {
+          const pa_stream_state_t state = pa_stream_get_state(stream);
           return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
         },
         kOpenTimeoutMs);
-    ready = pa_stream_get_state(stream_) == PA_STREAM_READY;
+    ready = pa_stream_get_state(stream) == PA_STREAM_READY;
   }
-  if (!ready) CloseLocked();
-  return ready;
+  if (!ready) {
+    Disconnect(stream);
+    return nullptr;
+  }
+  pa_stream_set_state_callback(stream, &PulsePlayback::OnState, this);
+  pa_stream_set_write_callback(stream, &PulsePlayback::OnWrite, this);
+  return stream;
+}
+
+void PulsePlayback::TakeFormat(const PcmFormat& format, bool variableRate) {
+  format_ = format;
+  frameBytes_ = static_cast<std::size_t>(format.BlockAlign());
+  rate_ = static_cast<std::uint32_t>(format.rate);
+  variableRate_ = variableRate;
+  // A new stream has told nothing of its timing yet.
+  timingAfterFlush_ = true;
+  timingAskedUs_ = 0;
+}
+
+void PulsePlayback::Disconnect(pa_stream* stream) {
+  pa_stream_set_write_callback(stream, nullptr, nullptr);
+  pa_stream_set_state_callback(stream, nullptr, nullptr);
+  if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) pa_stream_disconnect(stream);
+  pa_stream_unref(stream);
+}
+
+bool PulsePlayback::Replace(const PcmFormat& format, bool variableRate, const std::function<void()>& switchOver) {
+  if (!stream_ || format.bits != format_.bits || format.channels != format_.channels) return false;
+  PulseConnection::Locked lock(*connection_);
+  if (!Usable()) return false;
+  // The old stream plays on while the new one opens (the wait lets the event thread feed it).
+  pa_stream* next = ConnectLocked(format, variableRate);
+  if (!next) return false;
+  if (!Usable()) {
+    Disconnect(next);
+    return false;
+  }
+  switchOver();
+  ForgetTiming();
+  pa_stream* old = stream_;
+  stream_ = next;
+  TakeFormat(format, variableRate);
+  // One connection carries everything in order: the server has the new stream's material before
+  // it starts it, and starts it before it lets the old one go. A sink that mixes a block in
+  // between mixes both into it rather than neither; a card's sink takes that block back at once,
+  // a null sink's monitor keeps it (a millisecond or two with a short-latency recorder).
+  const bool started = started_.load(std::memory_order_relaxed);
+  if (started && fill_) WriteRequested();
+  if (started) Forget(pa_stream_cork(stream_, 0, nullptr, nullptr));
+  Disconnect(old);
+  if (started) RequestTimingLocked();
+  return true;
 }
 
 void PulsePlayback::Close() {
@@ -215,20 +271,22 @@ void PulsePlayback::Close() {
 void PulsePlayback::CloseLocked() {
   if (!stream_) return;
   started_.store(false, std::memory_order_relaxed);
-  if (timing_) {
-    pa_operation_cancel(timing_);
-    pa_operation_unref(timing_);
-    timing_ = nullptr;
-  }
-  pa_stream_set_write_callback(stream_, nullptr, nullptr);
-  pa_stream_set_state_callback(stream_, nullptr, nullptr);
-  if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) pa_stream_disconnect(stream_);
-  pa_stream_unref(stream_);
+  ForgetTiming();
+  Disconnect(stream_);
   stream_ = nullptr;
 }
 
+void PulsePlayback::ForgetTiming() {
+  if (!timing_) return;
+  pa_operation_cancel(timing_);
+  pa_operation_unref(timing_);
+  timing_ = nullptr;
+}
+
 bool PulsePlayback::Bind(const PcmFormat& format, FillFunction fill, void* context) {
-  if (!stream_ || !fill || format.bits != format_.bits || format.channels != format_.channels) return false;
+  if (!stream_ || !fill || format.bits != format_.bits || format.channels != format_.channels ||
+      (!variableRate_ && static_cast<std::uint32_t>(format.rate) != rate_))
+    return false;
   PulseConnection::Locked lock(*connection_);
   fill_ = fill;
   fillContext_ = context;
@@ -276,17 +334,15 @@ void PulsePlayback::Flush() {
   // libpulse keeps interpolating from its timing before the flush until the server's next
   // report, which would put the cursor where the old material had got to; until a report asked
   // for after the flush arrives the latency is not known.
-  if (timing_) {
-    pa_operation_cancel(timing_);
-    pa_operation_unref(timing_);
-    timing_ = nullptr;
-  }
+  ForgetTiming();
   timingAfterFlush_ = false;
   RequestTimingLocked();
 }
 
 bool PulsePlayback::SetRate(std::uint32_t hertz) {
   if (!stream_) return false;
+  if (hertz == rate_) return true;
+  if (!variableRate_) return false;
   PulseConnection::Locked lock(*connection_);
   if (!Usable()) return false;
   pa_operation* operation = pa_stream_update_sample_rate(stream_, hertz, nullptr, nullptr);

@@ -164,6 +164,113 @@ TEST_F(StreamTest, IsHeardOnTheNullSinkAtThePitchItsSpeedGives) {
   }
 }
 
+TEST_F(StreamTest, ASpeedAcrossNormalIsHeardAtOnceAtItsPitchWithNothingSkippedOrRepeated) {
+  if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
+  ListeningSink sink;
+  ASSERT_TRUE(sink.Ready());
+  // A 440-Hz tone that grows louder evenly through the file: the pitch heard tells the speed,
+  // the loudness where in the file the sound comes from, whatever the speed.
+  constexpr double kSeconds = 6;
+  const auto amplitudeAt = [](double fileSeconds) { return 0.1 + 0.8 * fileSeconds / kSeconds; };
+  const QString path = dir_.filePath(QStringLiteral("louder.wav"));
+  ASSERT_TRUE(EncodeFile(path, kWav16, std::int64_t(kSeconds * 44100), [&](std::int64_t frame, int) {
+    const double t = double(frame) / 44100;
+    return amplitudeAt(t) * std::sin(2 * M_PI * 440 * t);
+  }));
+  struct Step {
+    int speed;
+    double hertz;
+  };
+  const Step steps[] = {{1000, 440}, {500, 220}, {1000, 440}, {2000, 880}, {1000, 440}};
+  constexpr int kStepMs = 700;
+  StreamPlayback stream(picture_);
+  // A recorder of short blocks: where one stream gives way to the other, the null sink may hand
+  // the monitor a block mixed from both, which a card's sink would take back.
+  ASSERT_TRUE(sink.StartRecording(2));
+  Start(stream, path, steps[0].speed);
+  Drive(stream, kStepMs);
+  for (size_t k = 1; k < std::size(steps); ++k) {
+    stream.SetSpeed(steps[k].speed);
+    Drive(stream, kStepMs);
+  }
+  stream.StopStream();
+  const std::vector<std::int16_t> heard = sink.StopRecording();
+  constexpr int kRate = MonitorRecording::kRate;
+
+  // The pitch of each loud 10-ms window, as stretches of one pitch; a stray window or two where
+  // the pitch changes are left out.
+  struct Stretch {
+    double hertz;
+    size_t from;  // sample
+    size_t to;
+  };
+  std::vector<Stretch> stretches;
+  const size_t window = kRate / 100;
+  for (size_t at = 0; at + window <= heard.size(); at += window) {
+    if (Rms(heard.data() + at, window) < 1000) continue;
+    double best = 0;
+    for (const double hertz : {220.0, 440.0, 880.0})
+      if (best == 0 || GoertzelPower(heard.data() + at, window, hertz, kRate) >
+                           GoertzelPower(heard.data() + at, window, best, kRate))
+        best = hertz;
+    if (!stretches.empty() && stretches.back().hertz == best && stretches.back().to == at)
+      stretches.back().to = at + window;
+    else
+      stretches.push_back({best, at, at + window});
+  }
+  std::erase_if(stretches, [&](const Stretch& s) { return s.to - s.from < 3 * window; });
+  for (size_t k = 1; k < stretches.size();) {
+    if (stretches[k].hertz == stretches[k - 1].hertz) {
+      stretches[k - 1].to = stretches[k].to;
+      stretches.erase(stretches.begin() + std::ptrdiff_t(k));
+    } else {
+      ++k;
+    }
+  }
+  ASSERT_EQ(stretches.size(), std::size(steps));
+  for (size_t k = 0; k < stretches.size(); ++k) {
+    SCOPED_TRACE(steps[k].speed);
+    EXPECT_EQ(stretches[k].hertz, steps[k].hertz);
+    // Each speed is heard from when it was set to when the next one was, give or take.
+    if (k > 0 && k + 1 < stretches.size()) {
+      EXPECT_NEAR(double(stretches[k].to - stretches[k].from) * 1000 / kRate, kStepMs, 150);
+    }
+  }
+
+  // No silence where one stream gives way to the other: none between the first sound and the
+  // last.
+  size_t begin = stretches.front().from;
+  while (std::abs(int(heard[begin])) < 1000) ++begin;
+  size_t end = stretches.back().to;
+  while (std::abs(int(heard[end - 1])) < 1000) --end;
+  size_t quiet = 0;
+  size_t longest = 0;
+  for (size_t i = begin; i < end; ++i) {
+    quiet = std::abs(int(heard[i])) < 300 ? quiet + 1 : 0;
+    longest = std::max(longest, quiet);
+  }
+  EXPECT_LT(double(longest) * 1000 / kRate, 3.0) << "ms of silence";
+
+  // Where in the file the sound came from, by its loudness over 100 ms (a whole number of
+  // periods of each pitch), between a point early in the first stretch and one late in the last,
+  // against how far the speeds heard in between carry the file.
+  const size_t span = kRate / 10;
+  const auto fileSecondsAt = [&](size_t from) {
+    const double amplitude = Rms(heard.data() + from, span) * std::sqrt(2.0) / 32767;
+    return (amplitude - 0.1) / 0.8 * kSeconds;
+  };
+  const size_t first = stretches.front().from + span;
+  const size_t last = stretches.back().to - 2 * span;
+  double carried = 0;
+  for (size_t k = 0; k < stretches.size(); ++k) {
+    const size_t from = std::max(stretches[k].from, first + span / 2);
+    const size_t to = std::min(k + 1 < stretches.size() ? stretches[k + 1].from : stretches[k].to, last + span / 2);
+    if (to > from) carried += double(to - from) / kRate * steps[k].speed / 1000;
+  }
+  EXPECT_NEAR(fileSecondsAt(last) - fileSecondsAt(first), carried, 0.1)
+      << "seconds of the file heard, against the seconds the speeds account for";
+}
+
 TEST_F(StreamTest, AFileShorterThanOneSegmentIsHeardOnceAndStops) {
   if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
   ListeningSink sink;

@@ -309,14 +309,16 @@ class MonitorRecording {
  public:
   static constexpr int kRate = 44100;
 
-  // Starts recording the monitor of `sink`. False when PulseAudio or parec is missing.
-  bool Start(const QString& sink) {
+  // Starts recording the monitor of `sink`. False when PulseAudio or parec is missing. The
+  // sink mixes in blocks of about half the recorder's latency; a shorter one shows more
+  // closely what a sound card would play where the sink takes back what it has mixed.
+  bool Start(const QString& sink, int latencyMs = 20) {
     if (!file_.open()) return false;
     if (!parec_.Start(
             QStringLiteral("parec"),
             {QStringLiteral("--device=") + sink + QStringLiteral(".monitor"),
              QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
-             QStringLiteral("--latency-msec=20"), QStringLiteral("--raw")},
+             QStringLiteral("--latency-msec=%1").arg(latencyMs), QStringLiteral("--raw")},
             file_.fileName()))
       return false;
     // The stream is set up once the first bytes arrive.
@@ -442,7 +444,7 @@ class ListeningSink {
         pin_("PULSE_SINK", name_.toUtf8()),
         driver_("SDL_AUDIODRIVER", "pulseaudio") {}
   bool Ready() const { return sink_.Index() >= 0; }
-  bool StartRecording() { return recording_.Start(name_); }
+  bool StartRecording(int latencyMs = 20) { return recording_.Start(name_, latencyMs); }
   std::vector<std::int16_t> StopRecording() { return recording_.Stop(); }
 
  private:

@@ -338,4 +338,78 @@ TEST(ServerStream, IsHeardFromTheFirstFrameToTheEndFrameAndNothingAfter) {
   }
 }
 
+// What the server says of this process's music stream: its resampler ("n/a" for none) and the
+// rate of the sink it plays on. Empty and 0 while it has no such stream.
+struct ServerView {
+  QString resampler;
+  int sinkRate = 0;
+};
+
+ServerView ViewFromServer() {
+  // pactl's JSON cannot carry the stream's Russian name; its text, in the C locale, can.
+  ScopedEnv locale("LC_ALL", "C");
+  // The entries of a list, each as its lines, trimmed.
+  auto list = [](const char* what, const QString& head) {
+    std::vector<QStringList> entries;
+    for (const QString& line : Pactl({QStringLiteral("list"), QString::fromUtf8(what)}).split(u'\n')) {
+      if (line.startsWith(head)) entries.emplace_back();
+      if (!entries.empty()) entries.back().append(line.trimmed());
+    }
+    return entries;
+  };
+  auto field = [](const QStringList& entry, const QString& name) {
+    for (const QString& line : entry)
+      if (line.startsWith(name)) return line.mid(name.size()).trimmed();
+    return QString();
+  };
+  ServerView view;
+  const QString ours = QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+  for (const QStringList& input : list("sink-inputs", QStringLiteral("Sink Input #"))) {
+    if (!input.contains(ours) || !input.contains(QStringLiteral("media.role = \"music\""))) continue;
+    view.resampler = field(input, QStringLiteral("Resample method:"));
+    const QString sink = QStringLiteral("Sink #") + field(input, QStringLiteral("Sink:"));
+    for (const QStringList& entry : list("sinks", QStringLiteral("Sink #")))
+      if (entry.front() == sink)  // "s16le 2ch 44100Hz"
+        view.sinkRate = field(entry, QStringLiteral("Sample Specification:")).section(u' ', 2, 2).chopped(2).toInt();
+  }
+  return view;
+}
+
+TEST(ServerStream, IsResampledByTheServerOnlyAwayFromItsOwnRateAndPlaysOnAcrossTheChange) {
+  if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
+  AudioOutputDevice device(ServerOutput());
+  ASSERT_TRUE(device.Ready());
+  // Opened once to learn the sink's rate: at it, nothing need be resampled.
+  std::unique_ptr<LoopingBuffer> probe;
+  ASSERT_EQ(LoopingBuffer::Create(device, {44100, 2, 16}, 44100 * 4, probe), kAudioOk);
+  ASSERT_EQ(probe->Play(), kAudioOk);
+  const int rate = ViewFromServer().sinkRate;
+  ASSERT_GT(rate, 0);
+  probe.reset();
+  const PcmFormat format{rate, 2, 16};
+  const std::uint32_t bytes = 20 * std::uint32_t(format.BytesPerSecond());
+  std::unique_ptr<LoopingBuffer> buffer;
+  ASSERT_EQ(LoopingBuffer::Create(device, format, bytes, buffer), kAudioOk);
+  const std::vector<std::uint8_t> silence(bytes);
+  ASSERT_EQ(buffer->Write(0, silence.data(), bytes), kAudioOk);
+  ASSERT_EQ(buffer->Play(), kAudioOk);
+
+  const std::pair<double, bool> steps[] = {{1.0, false}, {0.5, true}, {1.0, false}, {2.0, true}, {1.0, false}};
+  for (const auto& [speed, resampled] : steps) {
+    SCOPED_TRACE(speed);
+    ASSERT_EQ(buffer->SetFrequency(std::uint32_t(rate * speed)), kAudioOk);
+    EXPECT_TRUE(buffer->IsPlaying());
+    const ServerView view = ViewFromServer();
+    ASSERT_FALSE(view.resampler.isEmpty()) << "one stream plays";
+    EXPECT_EQ(view.resampler == QStringLiteral("n/a"), !resampled) << qPrintable(view.resampler);
+    // It goes on from where it was heard.
+    const std::uint32_t from = buffer->PlayPosition();
+    QElapsedTimer clock;
+    clock.start();
+    while (buffer->PlayPosition() == from && clock.elapsed() < 3000) QThread::msleep(5);
+    EXPECT_NE(buffer->PlayPosition(), from);
+  }
+  EXPECT_FALSE(buffer->Lost());
+}
+
 }  // namespace
