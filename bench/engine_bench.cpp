@@ -458,11 +458,11 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
       PostPlayerCommand(kCommandSpeed);
     });
     post(kHalf, [] {
-      PlaySpeed.store(500);
+      Player().PlaySpeed.store(500);
       PostPlayerCommand(kCommandSpeed);
     });
     post(kWhole, [] {
-      PlaySpeed.store(1000);
+      Player().PlaySpeed.store(1000);
       PostPlayerCommand(kCommandSpeed);
     });
   }
