@@ -15,6 +15,7 @@ MixerControl::~MixerControl() { MixerDestroy(); }
 
 void MixerControl::MixerCreate() {
   mixerReady_ = false;
+  ForgetSeen();
   if (!mixer_) {
     mixer_ = std::make_unique<PulseMixer>();
     connect(mixer_.get(), &PulseMixer::Changed, this, &MixerControl::MixerCallBack);
@@ -24,6 +25,7 @@ void MixerControl::MixerCreate() {
 
 void MixerControl::MixerDestroy() {
   mixerReady_ = false;
+  ForgetSeen();
   // Notifications already on their way die with the object they were sent to.
   mixer_.reset();
 }
@@ -33,7 +35,13 @@ void MixerControl::ReopenMixer(bool force) {
   if (!mixerReady_) MixerCreate();
 }
 
+void MixerControl::ForgetSeen() {
+  volumeSeen_.reset();
+  muteSeen_.reset();
+}
+
 bool MixerControl::FindMasterLine() {
+  ForgetSeen();
   volumeMax_ = kDefaultVolumeMax;
   if (!mixer_ || !mixer_->IsOpen()) return false;
   MixerLine line;
@@ -48,24 +56,35 @@ bool MixerControl::FindMasterLine() {
 
 bool MixerControl::MixerGetVolume(std::uint32_t& level) {
   if (!mixerReady_) return false;
-  MixerChannelLevels levels;
-  if (!mixer_->GetVolume(masterLine_.id, levels) || levels.count == 0) return false;
-  level = *std::max_element(levels.level.begin(), levels.level.begin() + levels.count);
+  if (!volumeSeen_) {
+    MixerChannelLevels levels;
+    if (!mixer_->GetVolume(masterLine_.id, levels) || levels.count == 0) return false;
+    volumeSeen_ = *std::max_element(levels.level.begin(), levels.level.begin() + levels.count);
+  }
+  level = *volumeSeen_;
   return true;
 }
 
 bool MixerControl::MixerGetMute(bool& muted) {
   if (!mixerReady_) return false;
-  return mixer_->GetMute(masterLine_.id, muted);
+  if (!muteSeen_) {
+    bool answer = false;
+    if (!mixer_->GetMute(masterLine_.id, answer)) return false;
+    muteSeen_ = answer;
+  }
+  muted = *muteSeen_;
+  return true;
 }
 
 void MixerControl::MixerSetVolume(std::uint32_t level) {
   if (!mixerReady_) return;
+  volumeSeen_.reset();
   mixer_->SetVolume(masterLine_.id, masterLine_.channels, level);
 }
 
 void MixerControl::MixerSetMute(bool muted) {
   if (!mixerReady_) return;
+  muteSeen_.reset();
   mixer_->SetMute(masterLine_.id, muted);
 }
 
@@ -76,8 +95,14 @@ void MixerControl::MixerCallBack(int kind, quint32 line) {
     return;
   }
   if (line != masterLine_.id) return;
-  if (kind == PulseMixer::kVolumeChanged) Q_EMIT VolumeChanged();
-  if (kind == PulseMixer::kMuteChanged) Q_EMIT MuteChanged();
+  if (kind == PulseMixer::kVolumeChanged) {
+    volumeSeen_.reset();
+    Q_EMIT VolumeChanged();
+  }
+  if (kind == PulseMixer::kMuteChanged) {
+    muteSeen_.reset();
+    Q_EMIT MuteChanged();
+  }
 }
 
 }  // namespace plitkon

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace plitkon {
 
@@ -36,7 +37,8 @@ class MixerControl : public QObject {
   QString VolumeShortName() const { return volumeShortName_; }
   QString MuteShortName() const { return muteShortName_; }
 
-  // The largest of the line's channel levels.
+  // The largest of the line's channel levels. Both answers are read from the server once and
+  // kept until the line reports a change or is set from here.
   bool MixerGetVolume(std::uint32_t& level);
   bool MixerGetMute(bool& muted);
   // Every channel gets the level.
@@ -52,6 +54,7 @@ class MixerControl : public QObject {
 
  private:
   bool FindMasterLine();
+  void ForgetSeen();
 
   std::unique_ptr<PulseMixer> mixer_;
   bool mixerReady_ = false;
@@ -59,6 +62,10 @@ class MixerControl : public QObject {
   std::uint32_t volumeMax_ = 65535;
   QString volumeShortName_;
   QString muteShortName_;
+  // What the server answered last. The media-player service reads the volume on each of its
+  // four refreshes a second, and every question is a round trip that wakes the server too.
+  std::optional<std::uint32_t> volumeSeen_;
+  std::optional<bool> muteSeen_;
 };
 
 }  // namespace plitkon

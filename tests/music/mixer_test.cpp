@@ -110,6 +110,28 @@ TEST_F(MixerTest, FollowsChangesMadeElsewhereAndANewDefaultSink) {
   Pactl({QStringLiteral("set-default-sink"), kMixerSink});
 }
 
+TEST_F(MixerTest, AnswersFromWhatItReadUntilTheLineReportsAChange) {
+  MixerControl mixer;
+  mixer.MixerCreate();
+  ASSERT_TRUE(mixer.MixerReady());
+  int volumeChanges = 0;
+  QObject::connect(&mixer, &MixerControl::VolumeChanged, [&] { ++volumeChanges; });
+  Pactl({QStringLiteral("set-sink-volume"), kMixerSink, QStringLiteral("30000")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return volumeChanges > 0; }, 5000));
+  std::uint32_t level = 0;
+  ASSERT_TRUE(mixer.MixerGetVolume(level));
+  EXPECT_EQ(level, 30000u);
+
+  // Changed elsewhere, and the notification not yet taken: the last answer stands.
+  volumeChanges = 0;
+  Pactl({QStringLiteral("set-sink-volume"), kMixerSink, QStringLiteral("40000")});
+  ASSERT_TRUE(mixer.MixerGetVolume(level));
+  EXPECT_EQ(level, 30000u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return volumeChanges > 0; }, 5000));
+  ASSERT_TRUE(mixer.MixerGetVolume(level));
+  EXPECT_EQ(level, 40000u);
+}
+
 TEST(MixerControl, DoesNothingWhileNotReadyAndOpensAgainWhenAsked) {
   MixerControl mixer;
   {
