@@ -148,7 +148,7 @@ TMprisService::TMprisService(Hooks hooks, QDBusConnection bus, QObject* parent, 
   new MprisRootAdaptor(this);
   new MprisPlayerAdaptor(this);
   poll_->setInterval(kPollMs);
-  connect(poll_, &QTimer::timeout, this, &TMprisService::Refresh);
+  connect(poll_, &QTimer::timeout, this, &TMprisService::Poll);
   FollowThePlayer();
 }
 
@@ -169,6 +169,7 @@ bool TMprisService::Register() {
   }
   registered_ = true;
   announcedPlayer_ = PlayerValues();
+  polled_ = SilentNow();
   poll_->start();
   return true;
 }
@@ -453,6 +454,32 @@ QVariantMap TMprisService::PlayerValues() const {
       {QStringLiteral("CanSeek"), CanSeek()},
       {QStringLiteral("CanControl"), CanControl()},
   };
+}
+
+TMprisService::SilentState TMprisService::SilentNow() const {
+  const TMusicPlayer& player = Player();
+  const plitkon::MusicEngine* engine = plitkon::Engine();
+  const int index = player.PlayingIndex.load();
+  const FList* entry = GetEntry(index);
+  return {player.PlayerMode.load(),
+          player.TrackLength.load(),
+          player.RequestedSpeed,
+          player.SpeedFixed.load(),
+          engine && engine->StreamActive(),
+          MusicCount(),
+          index,
+          entry,
+          entry ? entry->S1 : QString(),
+          entry ? entry->S3 : QString(),
+          CurrentFile()};
+}
+
+void TMprisService::Poll() {
+  SilentState now = SilentNow();
+  if (now == polled_)
+    return;
+  polled_ = std::move(now);
+  Refresh();
 }
 
 void TMprisService::Refresh() {

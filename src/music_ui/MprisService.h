@@ -26,6 +26,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <tuple>
 
 class QTimer;
 
@@ -108,6 +109,12 @@ class TMprisService : public QObject {
 
  private:
   QVariantMap PlayerValues() const;
+  // What the playback thread, the speed box and the list's edits change without a signal: the
+  // poll builds and compares the whole property set only when one of these moved.
+  using SilentState =
+      std::tuple<int, int, int, bool, bool, int, int, const void*, QString, QString, QString>;
+  SilentState SilentNow() const;
+  void Poll();
   void Announce(const QString& interface, const QVariantMap& now, QVariantMap& announced);
   void FollowThePlayer();
   // The entry that plays now, -1 when none.
@@ -122,6 +129,7 @@ class TMprisService : public QObject {
   // Counts the lists loaded, so that an id of an earlier list never matches an entry now.
   int listNumber_ = 1;
   QVariantMap announcedPlayer_;
+  SilentState polled_{};
   // Artist and album of the file read last: tags are read once per track, not per poll.
   mutable QString taggedFile_;
   mutable QString taggedArtist_;

@@ -354,6 +354,12 @@ TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
     EXPECT_EQ(Player().RequestedSpeed, c.speed) << c.written;
   }
   EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
+
+  // The playlist window's speed box sets the speed without a signal: the service's poll tells.
+  watcher_->changes.clear();
+  Player().RequestedSpeed = 1500;
+  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Rate")).has_value(); }, 3000));
+  EXPECT_EQ(watcher_->Last(QStringLiteral("Rate"))->toDouble(), 1.5);
 }
 
 TEST_F(MprisTest, VolumeIsTheDefaultSinksLevelClampedToItsRange) {
