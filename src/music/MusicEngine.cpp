@@ -144,6 +144,12 @@ void MusicEngine::Dispatch(int command) {
 
 void MusicEngine::CheckEnd() { stream_.CheckEnd(); }
 
+bool MusicEngine::Resting() const {
+  const int mode = Player().PlayerMode.load();
+  return (mode == kModeStopped || mode == kModePaused) && !justOpened_ && !stream_.EndPending() &&
+         !stream_.OutputHeld() && !PlayerCommandPending();
+}
+
 void MusicEngine::OpenCurrent() {
   CloseCurrent();
   Player().PlayerMode.store(kModeOpening);
@@ -336,8 +342,11 @@ void TMusicThread::Terminate() {
 
 bool TMusicThread::WaitPlay(int ms) {
   std::unique_lock lock(mutex_);
-  const bool pulsed =
-      FPlay.wait_for(lock, std::chrono::milliseconds(ms), [this] { return signalled_; });
+  bool pulsed = true;
+  if (ms < 0)
+    FPlay.wait(lock, [this] { return signalled_; });
+  else
+    pulsed = FPlay.wait_for(lock, std::chrono::milliseconds(ms), [this] { return signalled_; });
   signalled_ = false;  // auto-reset
   return pulsed;
 }
@@ -356,6 +365,10 @@ void TMusicThread::run() {
         }
         continue;
       }
+    } else if (engine_.Resting()) {
+      // Stopped or paused with nothing held: a tick would publish what is already known, and
+      // ten empty wake-ups a second are all a paused player would cost. A post wakes the thread.
+      WaitPlay(-1);
     } else if (!WaitPlay(MusicEngine::kTickMs)) {
       engine_.ThreadTick();
       counter = 0;

@@ -61,6 +61,9 @@ class MusicEngine {
   // The 10 ms check near the end of a stream.
   void CheckEnd();
   bool EndPending() const { return stream_.EndPending(); }
+  // Nothing can change before the next command: nothing plays or opens, no end is awaited, no
+  // output waits for its idle release and no command waits.
+  bool Resting() const;
 
   void OpenCurrent();
   void CloseCurrent();
@@ -108,7 +111,7 @@ class TMusicThread : public QThread {
   void run() override;
 
  private:
-  // Waits up to ms for a pulse; true when pulsed.
+  // Waits up to ms for a pulse (without a limit for a negative ms); true when pulsed.
   bool WaitPlay(int ms);
 
   MusicEngine& engine_;

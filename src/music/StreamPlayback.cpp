@@ -284,6 +284,8 @@ void StreamPlayback::PauseStream() {
   quietSince_ = SystemTick();
 }
 
+bool StreamPlayback::OutputHeld() const { return buffer_ && buffer_->DeviceOpen(); }
+
 void StreamPlayback::ReleaseIdleOutput() {
   if (!buffer_ || !buffer_->DeviceOpen() || (bufferPlaying_ && !bufferPaused_)) return;
   if (static_cast<std::int32_t>(SystemTick() - quietSince_) >= kIdleReleaseMs) buffer_->Release();

@@ -110,6 +110,8 @@ class StreamPlayback {
   bool BufferPlaying() const { return bufferPlaying_; }
   bool BufferPaused() const { return bufferPaused_; }
   bool EndPending() const { return endPending_; }
+  // An output device is held (playing, paused, or waiting for its idle release).
+  bool OutputHeld() const;
   std::int64_t StreamTime() const { return streamTime_; }
   std::int64_t StreamDuration() const { return streamDuration_; }
   int StreamLengthMs() const { return streamLengthMs_; }

@@ -134,6 +134,21 @@ TEST_F(EngineTest, PauseResumeSeekAndSpeedThroughTheThread) {
   EXPECT_EQ(Engine()->Stream().BufferFrequency(), 88200u);
 }
 
+TEST_F(EngineTest, APausedPlayerRestsUntilACommandAndPlaysOnAfterALongPause) {
+  Tone(QStringLiteral("long.wav"), kWav16, 8.0);
+  StartPlayer();
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }));
+  EXPECT_FALSE(Engine()->Resting());
+  PauseToggle();
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 2000));
+  // Once the idle output is let go, nothing is left for a tick to do.
+  ASSERT_TRUE(TickUntil([] { return Engine()->Resting(); }, 6000));
+  const int at = Player().TrackPosition.load();
+  PauseToggle();
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 2000));
+  ASSERT_TRUE(TickUntil([at] { return Player().TrackPosition.load() > at + 300; }, 3000));
+}
+
 TEST_F(EngineTest, AnUnreadableFileIsReportedOnceAndMusicGoesOff) {
   Tone(QStringLiteral("a.wav"), kWav16, 0.3);
   tree_.File(QStringLiteral("music/b.mp3"), QByteArray(4000, '\x5a'));
