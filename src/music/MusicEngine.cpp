@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace plitkon {
 
 namespace {
@@ -73,12 +75,15 @@ void MusicEngine::SetTitleSink(std::function<void(const TrackTitle&)> sink) {
 
 void MusicEngine::ThreadTick() {
   TMusicPlayer& player = Player();
+  const bool quiet = QuietPlaying();
   if (stream_.EndPending()) stream_.CheckEnd();
   stream_.ReleaseIdleOutput();
   if (stream_.StreamRunning() && !stream_.BufferPaused()) {
     if (stream_.BufferPlaying()) {
       try {
-        stream_.FillBuffer();
+        // Several seconds at a time: each refill starts with the decoder's memory gone cold,
+        // and the ring holds far more than the output is ever short of.
+        stream_.FillBuffer(kRefillSegments);
         if ((player.MusicFormExists.load() && !picture_.ScopeFreshList.load()) ||
             (player.ScopeFormExists.load() && !picture_.ScopeFreshScope.load()))
           stream_.SampleScope();
@@ -101,7 +106,7 @@ void MusicEngine::ThreadTick() {
 
   if (player.PlayerMode.load() == kModePlaying) {
     if (player.TrackLength.load() == 0) player.TrackLength.store(QueryLength());
-    if (positionDivider_ > 3) {
+    if (quiet || positionDivider_ > 3) {
       positionDivider_ = 0;
       player.TrackPosition.store(QueryPosition());
     } else {
@@ -148,6 +153,16 @@ bool MusicEngine::Resting() const {
   const int mode = Player().PlayerMode.load();
   return (mode == kModeStopped || mode == kModePaused) && !justOpened_ && !stream_.EndPending() &&
          !stream_.OutputHeld() && !PlayerCommandPending();
+}
+
+bool MusicEngine::QuietPlaying() const {
+  const TMusicPlayer& player = Player();
+  return player.PlayerMode.load() == kModePlaying && !justOpened_ && !player.MusicFormExists.load() &&
+         !player.ScopeFormExists.load();
+}
+
+int MusicEngine::MsBeforeEndPolling() const {
+  return std::max(stream_.MsUntilEndTick() - kEndPollLeadMs, 0);
 }
 
 void MusicEngine::OpenCurrent() {
@@ -354,7 +369,15 @@ bool TMusicThread::WaitPlay(int ms) {
 void TMusicThread::run() {
   int counter = 0;
   while (!terminated_.load()) {
-    if (engine_.EndPending()) {
+    const int farFromEnd = engine_.EndPending() ? engine_.MsBeforeEndPolling() : 0;
+    if (farFromEnd > 0) {
+      // The decoder has found the end, but it is seconds away yet: tick as usual until then.
+      if (!WaitPlay(std::min(engine_.TickMs(), farFromEnd))) {
+        engine_.ThreadTick();
+        counter = 0;
+        continue;
+      }
+    } else if (engine_.EndPending()) {
       ++counter;
       if (!WaitPlay(MusicEngine::kEndPollMs)) {
         if (counter > 9) {
@@ -369,7 +392,7 @@ void TMusicThread::run() {
       // Stopped or paused with nothing held: a tick would publish what is already known, and
       // ten empty wake-ups a second are all a paused player would cost. A post wakes the thread.
       WaitPlay(-1);
-    } else if (!WaitPlay(MusicEngine::kTickMs)) {
+    } else if (!WaitPlay(engine_.TickMs())) {
       engine_.ThreadTick();
       counter = 0;
       continue;

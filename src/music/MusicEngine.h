@@ -43,8 +43,16 @@ void ApplyTrackTitle(const TrackTitle& title);
 class MusicEngine {
  public:
   static constexpr int kTickMs = 100;
+  // The tick while a file plays and no window draws its picture: the position is published
+  // on each such tick, as often as every fifth short tick publishes it.
+  static constexpr int kQuietTickMs = 500;
   static constexpr int kEndPollMs = 10;
+  // How long before the computed end the 10 ms polling starts; until then the end is far and
+  // the ordinary tick serves. Generous, as the clock's end is an estimate from the cursor.
+  static constexpr int kEndPollLeadMs = 300;
   static constexpr int kBufferLengthMs = 12000;
+  // A playing ring is refilled once this many of its one-second segments have been heard.
+  static constexpr int kRefillSegments = 4;
 
   // streamPath false: an engine without the decoder path, every file goes to the MIDI layer.
   explicit MusicEngine(bool streamPath = true);
@@ -64,6 +72,12 @@ class MusicEngine {
   // Nothing can change before the next command: nothing plays or opens, no end is awaited, no
   // output waits for its idle release and no command waits.
   bool Resting() const;
+  // A file plays steadily and no window wants its picture: the thread ticks every
+  // kQuietTickMs instead of every kTickMs.
+  bool QuietPlaying() const;
+  int TickMs() const { return QuietPlaying() ? kQuietTickMs : kTickMs; }
+  // Milliseconds until the end is near enough for the 10 ms polling (0 once it is).
+  int MsBeforeEndPolling() const;
 
   void OpenCurrent();
   void CloseCurrent();
@@ -95,8 +109,9 @@ class MusicEngine {
   std::function<void(const TrackTitle&)> titleSink_;
 };
 
-// The playback thread: ticks the engine every 100 ms, every 10 ms while the end of a stream
-// is near (with a full tick on every tenth of those), and at once when a command is posted.
+// The playback thread: ticks the engine every 100 ms (every 500 ms while a file plays with no
+// picture wanted), every 10 ms in the last moments before the end of a stream (with a full tick
+// on every tenth of those), at once when a command is posted, and not at all while it rests.
 class TMusicThread : public QThread {
  public:
   explicit TMusicThread(MusicEngine& engine);
@@ -132,7 +147,8 @@ void EngineResume();
 void EngineStop();
 // The running engine, or null outside EngineStart..EngineStop.
 MusicEngine* Engine();
-// Wakes the playback thread so that a posted command is carried out now (no-op without one).
+// Wakes the playback thread so that a posted command is carried out now, or so that a window
+// that now wants the picture gets it at the short tick (no-op without a thread).
 void WakePlaybackThread();
 
 }  // namespace plitkon

@@ -159,6 +159,9 @@ class TMusicPlayer : public QObject {
   void SpeedControlChanged(bool enabled);
   // The open track jumped to positionMs and plays on (a seek, a restart from the beginning).
   void Seeked(int positionMs);
+  // A player tick has run. The playback thread's words (mode, length, speed) change without a
+  // signal; whoever shows them looks again now rather than on a timer of its own.
+  void Ticked();
 };
 
 // The player that exists now.

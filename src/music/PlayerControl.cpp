@@ -159,8 +159,9 @@ QString OpenFailureText(const QString& file) {
          QStringLiteral("!\nМузыка отключена.");
 }
 
-void PlayerTick() {
-  TMusicPlayer& player = Player();
+namespace {
+
+void TickSteps(TMusicPlayer& player) {
   if (player.KeepAwakeCounter > 30) {
     player.KeepAwakeCounter = 0;
     if (player.ScopeFrames.load() > 0) {
@@ -237,6 +238,14 @@ void PlayerTick() {
     if (!MusicWindowExists()) Call(player.ControlHooks.showMusicWindow);
     Call(player.ControlHooks.focusMainWindow);
   }
+}
+
+}  // namespace
+
+void PlayerTick() {
+  TMusicPlayer& player = Player();
+  TickSteps(player);
+  emit player.Ticked();
 }
 
 void TitleFound(int index) {

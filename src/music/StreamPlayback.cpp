@@ -154,11 +154,16 @@ void StreamPlayback::AddPair(std::uint32_t position, std::int64_t timeMs) {
   mapHead_ = (mapHead_ + 1) % kPositionMapSize;
 }
 
-void StreamPlayback::FillBuffer() {
+void StreamPlayback::FillBuffer(int minimumFree) {
   if (!buffer_ || !bufferMirror_ || segmentBytes_ == 0) return;
   if (buffer_->Lost()) Fail(kAudioDeviceLost);
+  if (endReached_) return;
   const auto count = static_cast<std::uint32_t>(segmentCount_);
   const auto block = static_cast<std::uint32_t>(bufferFormat_.BlockAlign());
+  if (segmentsWritten_ > 0) {
+    const std::uint32_t free = (PlayCursor() / segmentBytes_ + count - segmentsWritten_ % count) % count;
+    if (free < static_cast<std::uint32_t>(std::max(minimumFree, 1))) return;
+  }
   for (;;) {
     const std::uint32_t playSegment = PlayCursor() / segmentBytes_;
     const std::uint32_t slot = segmentsWritten_ % count;
@@ -193,6 +198,7 @@ void StreamPlayback::FillBuffer() {
     const int result = buffer_->Write(base, dest, segmentBytes_);
     if (result != kAudioOk) Fail(result);
     ++segmentsWritten_;
+    if (endReached_) break;
   }
 }
 
@@ -223,6 +229,11 @@ void StreamPlayback::ComputeEndTick() {
   endTick_ = SystemTick() + static_cast<std::uint32_t>(wait);
   if (endTick_ == 0) endTick_ = 1;  // 0 means "not computed"
   CheckEnd();
+}
+
+int StreamPlayback::MsUntilEndTick() const {
+  if (endTick_ == 0) return INT_MAX;
+  return static_cast<std::int32_t>(endTick_ - SystemTick());
 }
 
 void StreamPlayback::CheckEnd() {

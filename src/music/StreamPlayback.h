@@ -2,7 +2,7 @@
 // The stream path of the music engine: one sound file decoded to PCM (AudioDecoder) into a
 // mirror block and copied, one second at a time, into a looping output buffer (LoopingBuffer)
 // of 12 such segments. It keeps a map from ring bytes to stream time, so it knows what is being
-// heard; it finds the end of the file while the decoder is still ~11 s ahead, marks it in the
+// heard; it finds the end of the file while the decoder is still 7 to 11 s ahead, marks it in the
 // ring so that nothing after it is heard, and stops the buffer once the ring has played up to
 // it; it plays faster or slower by the buffer's frequency; and it
 // draws the sample picture around the play position.
@@ -14,7 +14,8 @@
 // - Per file: OpenStream, PrepareBufferGeometry, StartPlayback(speed). On every tick while
 //   StreamRunning() && !BufferPaused(): FillBuffer when BufferPlaying() (and SampleScope when a
 //   window wants a picture); StreamRunning is cleared when BufferPlaying() is false. While
-//   EndPending() is set, CheckEnd every 10 ms; ReleaseIdleOutput on every tick. Close: StopStream, ReleaseStream, ResetScope,
+//   EndPending() is set, CheckEnd every 10 ms from shortly before EndTick (MsUntilEndTick);
+//   ReleaseIdleOutput on every tick. Close: StopStream, ReleaseStream, ResetScope,
 //   ReleaseBuffer. Pause: PauseStream; resume: StartPlayback (no refill). Seek: PauseStream,
 //   then StopStream, SeekStream and StartPlayback, which refills the ring from there.
 // - Calls that reach the output device or buffer throw StreamOutputError when it fails:
@@ -84,7 +85,10 @@ class StreamPlayback {
   void CreateBuffer();
   void ReleaseBuffer();
 
-  void FillBuffer();
+  // Decodes into every segment the cursor has left, once at least `minimumFree` of them have
+  // (the first fill of a start takes them all). Nothing once the file's end is in the ring:
+  // what would follow it is never heard.
+  void FillBuffer(int minimumFree = 1);
   void StartPlayback(int speed);
   // Mutes the ring at once; the output device stays open for a quick resume or seek.
   void PauseStream();
@@ -100,6 +104,8 @@ class StreamPlayback {
   int PositionFromCursor(std::uint32_t position);
   void ComputeEndTick();
   void CheckEnd();
+  // Milliseconds until the computed end tick (negative once past; INT_MAX while none is).
+  int MsUntilEndTick() const;
 
   void SampleScope();
   void ResetScope();

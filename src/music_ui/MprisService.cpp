@@ -26,9 +26,6 @@
 
 namespace {
 
-// What the player's words can change without a signal: the playback thread's mode and length,
-// the speed box. A quarter of a second is quick enough for a panel and costs nothing.
-constexpr int kPollMs = 250;
 constexpr double kMinimumRate = 0.01;
 constexpr double kMaximumRate = 2.0;
 
@@ -143,12 +140,9 @@ TMprisService::TMprisService(Hooks hooks, QDBusConnection bus, QObject* parent, 
     : QObject(parent),
       hooks_(std::move(hooks)),
       bus_(std::move(bus)),
-      serviceName_(std::move(serviceName)),
-      poll_(new QTimer(this)) {
+      serviceName_(std::move(serviceName)) {
   new MprisRootAdaptor(this);
   new MprisPlayerAdaptor(this);
-  poll_->setInterval(kPollMs);
-  connect(poll_, &QTimer::timeout, this, &TMprisService::Poll);
   FollowThePlayer();
 }
 
@@ -170,7 +164,6 @@ bool TMprisService::Register() {
   registered_ = true;
   announcedPlayer_ = PlayerValues();
   polled_ = SilentNow();
-  poll_->start();
   return true;
 }
 
@@ -178,7 +171,6 @@ void TMprisService::Unregister() {
   if (!registered_)
     return;
   registered_ = false;
-  poll_->stop();
   bus_.unregisterObject(kMprisObjectPath);
   if (bus_.isConnected() && bus_.interface())
     bus_.interface()->unregisterService(serviceName_);
@@ -187,6 +179,9 @@ void TMprisService::Unregister() {
 void TMprisService::FollowThePlayer() {
   TMusicPlayer& events = Player();
   connect(&events, &TMusicPlayer::StateChanged, this, &TMprisService::Refresh);
+  // What changes without a signal (the playback thread's mode and length, the speed box) is
+  // looked at on the player's own tick: a timer here would wake the program for nothing.
+  connect(&events, &TMusicPlayer::Ticked, this, &TMprisService::Poll);
   connect(&events, &TMusicPlayer::TrackStarted, this, &TMprisService::Refresh);
   connect(&events, &TMusicPlayer::TitleFound, this, &TMprisService::Refresh);
   connect(&events, &TMusicPlayer::CaptionChanged, this, &TMprisService::Refresh);
@@ -475,6 +470,8 @@ TMprisService::SilentState TMprisService::SilentNow() const {
 }
 
 void TMprisService::Poll() {
+  if (!registered_)
+    return;
   SilentState now = SilentNow();
   if (now == polled_)
     return;

@@ -28,7 +28,6 @@
 #include <functional>
 #include <tuple>
 
-class QTimer;
 
 inline const QString kMprisServiceName = QStringLiteral("org.mpris.MediaPlayer2.plitkon");
 inline const QString kMprisObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
@@ -110,7 +109,8 @@ class TMprisService : public QObject {
  private:
   QVariantMap PlayerValues() const;
   // What the playback thread, the speed box and the list's edits change without a signal: the
-  // poll builds and compares the whole property set only when one of these moved.
+  // poll, on each player tick, builds and compares the whole property set only when one of
+  // these moved.
   using SilentState =
       std::tuple<int, int, int, bool, bool, int, int, const void*, QString, QString, QString>;
   SilentState SilentNow() const;
@@ -125,7 +125,6 @@ class TMprisService : public QObject {
   QDBusConnection bus_;
   QString serviceName_;
   bool registered_ = false;
-  QTimer* poll_ = nullptr;
   // Counts the lists loaded, so that an id of an earlier list never matches an entry now.
   int listNumber_ = 1;
   QVariantMap announcedPlayer_;

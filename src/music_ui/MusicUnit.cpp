@@ -186,6 +186,8 @@ TMusicForm::TMusicForm(QWidget* owner, const QRect& gameWindow)
   });
   TimerFrame_->start();
   Player().MusicFormExists = true;
+  // A playing engine ticks slowly while nobody wants its picture; from now on somebody does.
+  plitkon::WakePlaybackThread();
 }
 
 TMusicForm::~TMusicForm() {

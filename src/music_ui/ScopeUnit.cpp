@@ -108,6 +108,8 @@ TScopeForm::TScopeForm(plitkon::SamplePicture* picture, plitkon::ScopeRandom ran
       random_(random ? std::move(random) : plitkon::DefaultScopeRandom()),
       renderer_(random_, g_carried) {
   Player().ScopeFormExists = true;
+  // A playing engine ticks slowly while nobody wants its picture; from now on somebody does.
+  plitkon::WakePlaybackThread();
   g_scopeForm = this;
   setObjectName(QStringLiteral("ScopeForm"));
   setAttribute(Qt::WA_DeleteOnClose);

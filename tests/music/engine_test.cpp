@@ -7,7 +7,9 @@
 #include "platform/audio_fixtures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include <optional>
@@ -147,6 +149,47 @@ TEST_F(EngineTest, APausedPlayerRestsUntilACommandAndPlaysOnAfterALongPause) {
   PauseToggle();
   ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 2000));
   ASSERT_TRUE(TickUntil([at] { return Player().TrackPosition.load() > at + 300; }, 3000));
+}
+
+// The times the playback thread went to sleep so far, from the scheduler's count of its
+// voluntary context switches; -1 when the thread is not found.
+long PlaybackThreadSleeps() {
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "TMusicThread") continue;
+    QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
+    }
+  }
+  return -1;
+}
+
+TEST_F(EngineTest, APlayingFileWakesTheThreadTwiceASecondUntilAWindowWantsItsPicture) {
+  Tone(QStringLiteral("long.wav"), kWav16, 8.0);
+  StartPlayer();
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }));
+  QThread::msleep(300);
+  const long before = PlaybackThreadSleeps();
+  ASSERT_GE(before, 0);
+  const int at = Player().TrackPosition.load();
+  QThread::msleep(2000);
+  const long quiet = PlaybackThreadSleeps() - before;
+  EXPECT_GE(quiet, 3);
+  EXPECT_LE(quiet, 8) << "ten ticks a second would be about twenty";
+  // The position is still published twice a second.
+  EXPECT_GT(Player().TrackPosition.load(), at + 1200);
+
+  Player().MusicFormExists = true;
+  plitkon::WakePlaybackThread();
+  Engine()->Picture().ScopeFreshList = false;
+  const long watched = PlaybackThreadSleeps();
+  QThread::msleep(1000);
+  EXPECT_GE(PlaybackThreadSleeps() - watched, 8);
+  EXPECT_TRUE(Engine()->Picture().ScopeFreshList.load());
+  Player().MusicFormExists = false;
 }
 
 TEST_F(EngineTest, AnUnreadableFileIsReportedOnceAndMusicGoesOff) {

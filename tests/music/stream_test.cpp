@@ -275,7 +275,8 @@ TEST_F(StreamTest, AFileShorterThanOneSegmentIsHeardOnceAndStops) {
   if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
   ListeningSink sink;
   ASSERT_TRUE(sink.Ready());
-  // 60 ms is short enough that the rest of the ring takes hundreds of rewinds.
+  // 60 ms is short enough that the rest of its segment takes a dozen rewinds. Once the end is in
+  // the ring nothing more is decoded: what would follow it is never heard.
   for (const int ms : {300, 60}) {
     SCOPED_TRACE(ms);
     const QString path = Tone(ms == 300 ? "short.wav" : "blip.wav", kWav16, ms / 1000.0, 660);
@@ -283,7 +284,7 @@ TEST_F(StreamTest, AFileShorterThanOneSegmentIsHeardOnceAndStops) {
     ASSERT_TRUE(sink.StartRecording());
     Start(stream, path);
     EXPECT_EQ(stream.EndStreamMs(), ms);
-    EXPECT_EQ(stream.SegmentsWritten(), 12u);
+    EXPECT_EQ(stream.SegmentsWritten(), 1u);
     const qint64 ran = Drive(stream, 3000);
     EXPECT_FALSE(stream.BufferPlaying());
     EXPECT_LT(ran, ms + 300);
@@ -345,6 +346,24 @@ TEST_F(StreamTest, PauseAndResumeGoOnFromTheSameCursorWithoutRefilling) {
   EXPECT_NEAR(stream.PositionFromCursor(stream.PlayCursor()), position, 30);
   // It plays on from there.
   EXPECT_TRUE(QTest::qWaitFor([&] { return stream.PositionFromCursor(stream.PlayCursor()) > position + 200; }, 3000));
+}
+
+TEST_F(StreamTest, ARefillWaitsUntilAsManySegmentsAsAskedHaveBeenHeard) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  StreamPlayback stream(picture_);
+  Start(stream, Tone("long.wav", kWav16, 20));
+  ASSERT_EQ(stream.SegmentsWritten(), 12u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stream.PlayCursor() >= 2 * stream.SegmentBytes(); }, 4000));
+  ASSERT_LT(stream.PlayCursor(), 3 * stream.SegmentBytes());
+  // Two segments heard: a refill that wants three leaves the ring alone, one that wants two
+  // or fewer fills both.
+  stream.FillBuffer(3);
+  EXPECT_EQ(stream.SegmentsWritten(), 12u);
+  stream.FillBuffer(2);
+  EXPECT_EQ(stream.SegmentsWritten(), 14u);
+  stream.FillBuffer(1);
+  EXPECT_EQ(stream.SegmentsWritten(), 14u);
+  EXPECT_NEAR(stream.PositionFromCursor(stream.PlayCursor()), 2000, 1000);
 }
 
 TEST_F(StreamTest, SeekingRefillsTheWholeRingFromTheNewPosition) {
