@@ -104,14 +104,19 @@ void MusicEngine::ThreadTick() {
   else
     player.PlayerMode.store(QueryMode());
 
-  if (player.PlayerMode.load() == kModePlaying) {
+  const int mode = player.PlayerMode.load();
+  if (mode == kModePlaying) {
     if (player.TrackLength.load() == 0) player.TrackLength.store(QueryLength());
-    if (quiet || positionDivider_ > 3) {
+    // After a command (a seek, a new speed, a resume) at once: the position carried on
+    // between publications goes from here.
+    if (quiet || command != kCommandNone || positionDivider_ > 3) {
       positionDivider_ = 0;
-      player.TrackPosition.store(QueryPosition());
+      PublishPosition(QueryPosition());
     } else {
       ++positionDivider_;
     }
+  } else if (mode == kModePaused && command != kCommandNone) {
+    PublishPosition(QueryPosition());
   }
   if (command != kCommandNone) PlayerCommandDone();
 }
@@ -155,10 +160,22 @@ bool MusicEngine::Resting() const {
          !stream_.OutputHeld() && !PlayerCommandPending();
 }
 
+void MusicEngine::PublishPosition(int positionMs) {
+  Player().PublishPosition(positionMs, positionMs != lastPublished_);
+  lastPublished_ = positionMs;
+}
+
 bool MusicEngine::QuietPlaying() const {
   const TMusicPlayer& player = Player();
   return player.PlayerMode.load() == kModePlaying && !justOpened_ && !player.MusicFormExists.load() &&
          !player.ScopeFormExists.load();
+}
+
+int MusicEngine::TickMs() const {
+  if (!QuietPlaying()) return kTickMs;
+  // Faster than normal the ring empties sooner: the tick shortens with the speed.
+  const int speed = Player().PlaySpeed.load();
+  return speed > 1000 ? kQuietTickMs * 1000 / speed : kQuietTickMs;
 }
 
 int MusicEngine::MsBeforeEndPolling() const {
@@ -249,7 +266,7 @@ void MusicEngine::ReadTagsAtOpen(const QString& path, const QString& key) {
 
 void MusicEngine::CloseCurrent() {
   TMusicPlayer& player = Player();
-  player.TrackPosition.store(0);
+  PublishPosition(0);
   if (player.MciDeviceId.load() > 0) {
     if (mci_->Close()) player.MciDeviceId.store(0);
     player.PlayerMode.store(kModeStopped);

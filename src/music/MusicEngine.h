@@ -43,9 +43,10 @@ void ApplyTrackTitle(const TrackTitle& title);
 class MusicEngine {
  public:
   static constexpr int kTickMs = 100;
-  // The tick while a file plays and no window draws its picture: the position is published
-  // on each such tick, as often as every fifth short tick publishes it.
-  static constexpr int kQuietTickMs = 500;
+  // The tick while a file plays and no window draws its picture (shorter above normal speed):
+  // it publishes the position each time, which readers carry on in between
+  // (TMusicPlayer::HeardPosition), and refills the ring when it is due.
+  static constexpr int kQuietTickMs = 1000;
   static constexpr int kEndPollMs = 10;
   // How long before the computed end the 10 ms polling starts; until then the end is far and
   // the ordinary tick serves. Generous, as the clock's end is an estimate from the cursor.
@@ -75,7 +76,7 @@ class MusicEngine {
   // A file plays steadily and no window wants its picture: the thread ticks every
   // kQuietTickMs instead of every kTickMs.
   bool QuietPlaying() const;
-  int TickMs() const { return QuietPlaying() ? kQuietTickMs : kTickMs; }
+  int TickMs() const;
   // Milliseconds until the end is near enough for the 10 ms polling (0 once it is).
   int MsBeforeEndPolling() const;
 
@@ -98,6 +99,8 @@ class MusicEngine {
 
  private:
   void Dispatch(int command);
+  // TrackPosition with its moment, carried on by readers only once the output moves.
+  void PublishPosition(int positionMs);
   void ReadTagsAtOpen(const QString& path, const QString& key);
 
   SamplePicture picture_;
@@ -106,10 +109,11 @@ class MusicEngine {
   bool directShowAvailable_ = false;
   bool justOpened_ = false;
   int positionDivider_ = 0;
+  int lastPublished_ = 0;
   std::function<void(const TrackTitle&)> titleSink_;
 };
 
-// The playback thread: ticks the engine every 100 ms (every 500 ms while a file plays with no
+// The playback thread: ticks the engine every 100 ms (every second while a file plays with no
 // picture wanted), every 10 ms in the last moments before the end of a stream (with a full tick
 // on every tenth of those), at once when a command is posted, and not at all while it rests.
 class TMusicThread : public QThread {

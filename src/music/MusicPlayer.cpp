@@ -2,12 +2,19 @@
 
 #include "music/ListEdits.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 TMusicPlayer* gPlayer = nullptr;
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
@@ -34,3 +41,26 @@ TMusicPlayer& TMusicPlayer::Instance() {
 }
 
 bool TMusicPlayer::Exists() { return gPlayer != nullptr; }
+
+void TMusicPlayer::PublishPosition(int positionMs, bool advancing) {
+  // A moment of 0 marks a position not to be carried on; the clock's own 0 becomes 1.
+  const std::uint32_t moment = advancing ? std::max<std::uint32_t>(static_cast<std::uint32_t>(SteadyMs()), 1) : 0;
+  TrackPositionAnchor.store((static_cast<std::uint64_t>(moment) << 32) | static_cast<std::uint32_t>(positionMs));
+  TrackPosition.store(positionMs);
+}
+
+int TMusicPlayer::HeardPosition() const {
+  if (PlayerMode.load() != kModePlaying) return TrackPosition.load();
+  const std::uint64_t anchor = TrackPositionAnchor.load();
+  const auto position = static_cast<std::int32_t>(static_cast<std::uint32_t>(anchor));
+  if ((anchor >> 32) == 0) return position;
+  // A signed distance of 32-bit milliseconds: the clock's low half may wrap in between.
+  const auto since = static_cast<std::int32_t>(static_cast<std::uint32_t>(SteadyMs()) -
+                                               static_cast<std::uint32_t>(anchor >> 32));
+  if (since <= 0) return position;
+  const std::int64_t speed = SpeedFixed.load() && MciDeviceId.load() > 0 ? 1000 : PlaySpeed.load();
+  std::int64_t heard = position + since * speed / 1000;
+  const int length = TrackLength.load();
+  if (length > 0) heard = std::min<std::int64_t>(heard, std::max(length, position));
+  return static_cast<int>(std::min<std::int64_t>(heard, INT32_MAX));
+}

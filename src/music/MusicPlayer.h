@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -108,10 +109,23 @@ class TMusicPlayer : public QObject {
   // The last move, delete or sort of the list (ListEdits.h), for its undo; null when none.
   std::unique_ptr<TListEditStep> LastEdit;
 
+  // The position heard now: TrackPosition, carried on at the playing speed for the time since
+  // it was published while a file plays, and never past the track's length.
+  int HeardPosition() const;
+  // Publishes positionMs as the position heard at this moment (the playback thread); with
+  // advancing false (the output has not moved since the last one, as before its first frames
+  // come out) it is not carried on until a later one moves.
+  void PublishPosition(int positionMs, bool advancing = true);
+
   // ---- Shared with the playback thread (PlayerState.h) ----
   std::atomic<int> PlayerMode{kModeStopped};
   std::atomic<int> TrackLength{0};             // ms, 0 until known
   std::atomic<int> TrackPosition{0};           // ms
+  // TrackPosition as last published with the moment it was taken from the output, in one
+  // word so that they are read together: the position in the low 32 bits, the steady clock's
+  // milliseconds (their low 32 bits) in the high ones. Between two publications, which a
+  // playing file with no window open gets once a second, HeardPosition goes on from it.
+  std::atomic<std::uint64_t> TrackPositionAnchor{0};
   std::atomic<int> PlayingIndex{0};            // index in the music list of CurrentFile
   std::atomic<int> SeekPosition{0};            // ms, the target of a seek
   std::atomic<int> PlaySpeed{1000};            // per mille

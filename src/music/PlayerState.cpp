@@ -93,7 +93,7 @@ void ResetPlayerState() {
   SetCurrentFile({}, 0);
   player.PlayerMode.store(kModeStopped);
   player.TrackLength.store(0);
-  player.TrackPosition.store(0);
+  player.PublishPosition(0);
   player.SeekPosition.store(0);
   player.PlaySpeed.store(1000);
   player.MciDeviceId.store(0);

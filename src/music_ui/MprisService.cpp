@@ -273,7 +273,7 @@ void TMprisService::Seek(qlonglong offsetUs) {
   if (!CanSeek())
     return;
   // In milliseconds first: no offset, however large, overflows the sum.
-  const qlonglong target = qlonglong(Player().TrackPosition.load()) + offsetUs / 1000;
+  const qlonglong target = qlonglong(Player().HeardPosition()) + offsetUs / 1000;
   if (target >= Player().TrackLength.load())
     Next();  // past the end counts as the next track
   else
@@ -417,7 +417,7 @@ void TMprisService::SetVolume(double volume) {
 qlonglong TMprisService::Position() const {
   if (CurrentIndex() < 0 || !TrackOpen())
     return 0;
-  return qlonglong(Player().TrackPosition.load()) * 1000;
+  return qlonglong(Player().HeardPosition()) * 1000;
 }
 
 bool TMprisService::CanGoNext() const { return MusicCount() > 0; }

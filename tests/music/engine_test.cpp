@@ -167,20 +167,23 @@ long PlaybackThreadSleeps() {
   return -1;
 }
 
-TEST_F(EngineTest, APlayingFileWakesTheThreadTwiceASecondUntilAWindowWantsItsPicture) {
+TEST_F(EngineTest, APlayingFileWakesTheThreadOnceASecondUntilAWindowWantsItsPicture) {
   Tone(QStringLiteral("long.wav"), kWav16, 8.0);
   StartPlayer();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }));
-  QThread::msleep(300);
+  // Once the output is heard to move: until then the position is not carried on.
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying && Player().TrackPosition.load() > 0; }));
   const long before = PlaybackThreadSleeps();
   ASSERT_GE(before, 0);
-  const int at = Player().TrackPosition.load();
+  const int at = Player().HeardPosition();
   QThread::msleep(2000);
   const long quiet = PlaybackThreadSleeps() - before;
-  EXPECT_GE(quiet, 3);
-  EXPECT_LE(quiet, 8) << "ten ticks a second would be about twenty";
-  // The position is still published twice a second.
-  EXPECT_GT(Player().TrackPosition.load(), at + 1200);
+  EXPECT_GE(quiet, 1);
+  EXPECT_LE(quiet, 5) << "ten ticks a second would be about twenty";
+  // Between the publications the position heard goes on smoothly.
+  const int later = Player().HeardPosition();
+  EXPECT_NEAR(later - at, 2000, 250);
+  QThread::msleep(300);
+  EXPECT_NEAR(Player().HeardPosition() - later, 300, 150);
 
   Player().MusicFormExists = true;
   plitkon::WakePlaybackThread();
