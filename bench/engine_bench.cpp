@@ -563,20 +563,23 @@ void MeasureEndOfFile(const QString& folder, const QString& sink) {
   // 0.3 s at 880 Hz, then 1.2 s at 440 Hz. Sound running on past the end would be the ring's
   // next content, the file's beginning again, and show as 880 Hz. The end is placed by the
   // switch of pitch, so that a start heard late or clipped does not move it.
+  // A short file finds its end with the first fill of the ring; a longer one seconds before
+  // the end, while the playback thread ticks slowly, and is polled closely only near it.
   constexpr double kHead = 0.3;
-  constexpr double kLength = 1.5;
-  constexpr int kRuns = 5;
   struct Kind {
     const char* name;
     Encoding encoding;
+    double length;
+    int runs;
   };
-  const Kind kinds[] = {{"WAV", {"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2}},
-                        {"MP3", {"mp3", AV_CODEC_ID_MP3, 44100, 2}}};
+  const Kind kinds[] = {{"WAV", {"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2}, 1.5, 5},
+                        {"MP3", {"mp3", AV_CODEC_ID_MP3, 44100, 2}, 1.5, 5},
+                        {"MP3", {"mp3", AV_CODEC_ID_MP3, 44100, 2}, 14.0, 2}};
   ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
   for (const Kind& kind : kinds) {
     const QString path =
         folder + QStringLiteral("/end.") + QString::fromLatin1(kind.encoding.container);
-    if (!EncodeFile(path, kind.encoding, static_cast<std::int64_t>(kLength * 44100),
+    if (!EncodeFile(path, kind.encoding, static_cast<std::int64_t>(kind.length * 44100),
                     TwoTones(880, kHead, 440, 44100))) {
       std::printf("  %s: the file could not be written\n", kind.name);
       continue;
@@ -589,20 +592,24 @@ void MeasureEndOfFile(const QString& folder, const QString& sink) {
     plitkon::EngineStart();
     plitkon::EngineResume();
     std::vector<size_t> starts;
-    for (int run = 0; run < kRuns; ++run) {
+    std::vector<size_t> stops;
+    for (int run = 0; run < kind.runs; ++run) {
       starts.push_back(recording.HeldAt(NowNs()));
       SetCurrentFile(path, 0);
       PostPlayerCommand(kCommandOpen);
       WaitFor([] { return Player().PlayerMode.load() == kModePlaying; }, 3000);
-      WaitFor([] { return Player().PlayerMode.load() == kModeStopped; }, 5000);
+      WaitFor([] { return Player().PlayerMode.load() == kModeStopped; },
+              static_cast<int>(kind.length * 1000) + 3500);
+      stops.push_back(recording.HeldAt(NowNs()));
       QThread::msleep(300);
     }
     plitkon::EngineStop();
     recording.Stop();
     const std::vector<std::int16_t>& x = recording.Data();
 
-    Figures over, ringHeard, dropped, headLost;
-    for (size_t start : starts) {
+    Figures over, ringHeard, dropped, headLost, told;
+    for (size_t run = 0; run < starts.size(); ++run) {
+      const size_t start = starts[run];
       const auto onset = SoundStart(x, start, 100);
       const auto change = onset ? PitchHalving(x, *onset, 880) : std::nullopt;
       // The end: the first silence of 200 ms after the switch.
@@ -612,8 +619,9 @@ void MeasureEndOfFile(const QString& folder, const QString& sink) {
         continue;
       }
       headLost.Add(kHead * 1000 - MsOf(double(*change - *onset)));
-      const double fileEnd = double(*change) + (kLength - kHead) * kRate;
+      const double fileEnd = double(*change) + (kind.length - kHead) * kRate;
       over.Add(MsOf(double(*silent) - fileEnd));
+      told.Add(MsOf(double(stops[run]) - fileEnd));
       // Whatever is heard after the file's end: the end late, or the ring's beginning again.
       const auto end = static_cast<size_t>(fileEnd);
       double ring = 0;
@@ -637,13 +645,15 @@ void MeasureEndOfFile(const QString& folder, const QString& sink) {
       dropped.Add(gap);
     }
     std::printf(
-        "  %s %.1f s, %d runs: %s ms  limit +-%.0f ms%s\n", kind.name, kLength, kRuns,
+        "  %s %.1f s, %d runs: %s ms  limit +-%.0f ms%s\n", kind.name, kind.length, kind.runs,
         qPrintable(List(over, true)), kEndLimitMs,
         over.missed || over.Max() > kEndLimitMs || over.Min() < -kEndLimitMs ? "  OVER" : "");
     std::printf("    the file's beginning heard after its end: %s ms\n",
                 qPrintable(List(ringHeard)));
     std::printf("    start of the file not heard: %s ms; drop-outs inside: %s ms\n",
                 qPrintable(List(headLost)), qPrintable(List(dropped)));
+    std::printf("    the player told the file is over (stopped) after its last sample: %s ms\n",
+                qPrintable(List(told, true)));
   }
 }
 

@@ -402,6 +402,12 @@ void TMusicThread::run() {
           counter = 0;
         } else {
           engine_.CheckEnd();
+          // The end was heard: the tick publishes it now, so that the next file follows at the
+          // player's next look rather than after a quiet tick.
+          if (!engine_.EndPending()) {
+            engine_.ThreadTick();
+            counter = 0;
+          }
         }
         continue;
       }

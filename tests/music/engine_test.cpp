@@ -195,6 +195,26 @@ TEST_F(EngineTest, APlayingFileWakesTheThreadOnceASecondUntilAWindowWantsItsPict
   Player().MusicFormExists = false;
 }
 
+TEST_F(EngineTest, TheEndOfAFileIsToldAsSoonAsItIsHeard) {
+  if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
+  // A sink that takes a new stream at once, so that a file lasts as long as it plays.
+  ShortBlockSink sink;
+  ASSERT_TRUE(sink.Ready());
+  Tone(QStringLiteral("short.wav"), kWav16, 2.5);
+  StartPlayer();
+  // Several files in a row: the end is heard either on a tick or on one of the close polls just
+  // before it, and the polls' ends must not wait for a quiet tick to be told.
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 3000));
+    QElapsedTimer clock;
+    clock.start();
+    while (Player().PlayerMode.load() == kModePlaying && clock.elapsed() < 4000) QThread::msleep(2);
+    EXPECT_EQ(Player().PlayerMode.load(), kModeStopped);
+    EXPECT_LT(clock.elapsed(), 2500 + 400);
+  }
+}
+
 TEST_F(EngineTest, AnUnreadableFileIsReportedOnceAndMusicGoesOff) {
   Tone(QStringLiteral("a.wav"), kWav16, 0.3);
   tree_.File(QStringLiteral("music/b.mp3"), QByteArray(4000, '\x5a'));
