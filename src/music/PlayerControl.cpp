@@ -235,7 +235,12 @@ void TickSteps(TMusicPlayer& player) {
 
   if (player.ShowListRequested) {
     player.ShowListRequested = false;
-    if (!MusicWindowExists()) Call(player.ControlHooks.showMusicWindow);
+    if (!MusicWindowExists()) {
+      // Beside the game window where it stands now: at start the window manager may have moved
+      // it since the list was loaded and its place taken.
+      Call(player.ControlHooks.savePlacement);
+      Call(player.ControlHooks.showMusicWindow);
+    }
     Call(player.ControlHooks.focusMainWindow);
   }
 }

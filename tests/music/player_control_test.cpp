@@ -400,3 +400,22 @@ TEST_F(PlayerControlTest, AFoundTitleReachesOnlyTheEntryItWasFoundFor) {
 }
 
 }  // namespace
+
+TEST_F(PlayerControlTest, TheListAskedForAtStartOpensBesideTheGameWindowWhereItStandsThen) {
+  QStringList calls;
+  bool exists = false;
+  SetPlayerControlHooks({
+      .showMusicWindow = [&] { calls.append(QStringLiteral("show")); exists = true; },
+      .musicWindowExists = [&] { return exists; },
+      .savePlacement = [&] { calls.append(QStringLiteral("place")); },
+  });
+  Player().PlayOn = false;
+  Player().ShowListRequested = true;
+  PlayerTick();
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("place"), QStringLiteral("show")}));
+  EXPECT_FALSE(Player().ShowListRequested);
+  // Once it exists a request only hands the focus back.
+  Player().ShowListRequested = true;
+  PlayerTick();
+  EXPECT_EQ(calls.size(), 2);
+}
