@@ -3,18 +3,12 @@
 #include "music/ListEdits.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 TMusicPlayer* gPlayer = nullptr;
-
-std::int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 
@@ -44,7 +38,7 @@ bool TMusicPlayer::Exists() { return gPlayer != nullptr; }
 
 void TMusicPlayer::PublishPosition(int positionMs, bool advancing) {
   // A moment of 0 marks a position not to be carried on; the clock's own 0 becomes 1.
-  const std::uint32_t moment = advancing ? std::max<std::uint32_t>(static_cast<std::uint32_t>(SteadyMs()), 1) : 0;
+  const std::uint32_t moment = advancing ? std::max<std::uint32_t>(SystemTick(), 1) : 0;
   TrackPositionAnchor.store((static_cast<std::uint64_t>(moment) << 32) | static_cast<std::uint32_t>(positionMs));
   TrackPosition.store(positionMs);
 }
@@ -55,8 +49,7 @@ int TMusicPlayer::HeardPosition() const {
   const auto position = static_cast<std::int32_t>(static_cast<std::uint32_t>(anchor));
   if ((anchor >> 32) == 0) return position;
   // A signed distance of 32-bit milliseconds: the clock's low half may wrap in between.
-  const auto since = static_cast<std::int32_t>(static_cast<std::uint32_t>(SteadyMs()) -
-                                               static_cast<std::uint32_t>(anchor >> 32));
+  const auto since = static_cast<std::int32_t>(SystemTick() - static_cast<std::uint32_t>(anchor >> 32));
   if (since <= 0) return position;
   const std::int64_t speed = SpeedFixed.load() && MciDeviceId.load() > 0 ? 1000 : PlaySpeed.load();
   std::int64_t heard = position + since * speed / 1000;

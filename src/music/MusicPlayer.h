@@ -122,8 +122,8 @@ class TMusicPlayer : public QObject {
   std::atomic<int> TrackLength{0};             // ms, 0 until known
   std::atomic<int> TrackPosition{0};           // ms
   // TrackPosition as last published with the moment it was taken from the output, in one
-  // word so that they are read together: the position in the low 32 bits, the steady clock's
-  // milliseconds (their low 32 bits) in the high ones. Between two publications, which a
+  // word so that they are read together: the position in the low 32 bits, SystemTick() in the
+  // high ones. Between two publications, which a
   // playing file with no window open gets once a second, HeardPosition goes on from it.
   std::atomic<std::uint64_t> TrackPositionAnchor{0};
   std::atomic<int> PlayingIndex{0};            // index in the music list of CurrentFile

@@ -2,6 +2,7 @@
 #include "music/MusicPlayer.h"
 
 #include <array>
+#include <ctime>
 #include <functional>
 #include <mutex>
 
@@ -112,3 +113,10 @@ void SetPlayOn(bool on) {
 }
 
 void SwitchMusicOn() { SetPlayOn(true); }
+
+std::uint32_t SystemTick() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                    static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+}

@@ -11,8 +11,9 @@
 //   thread has carried the taken command out and published the mode it left.
 // - CurrentFile, PlayingIndex, SeekPosition, PlaySpeed: written by the user-interface thread
 //   before it posts the command that reads them.
-// - PlayerMode, TrackLength, TrackPosition, MciDeviceId, SpeedFixed, OpenFailed (cleared by
-//   the user-interface thread), SpeedControlStale (likewise): written by the playback thread.
+// - PlayerMode, TrackLength, TrackPosition (with TrackPositionAnchor), MciDeviceId, SpeedFixed,
+//   OpenFailed (cleared by the user-interface thread), SpeedControlStale (likewise): written by
+//   the playback thread.
 // - MusicFormExists, ScopeFormExists: written by the windows, read by the playback thread to
 //   know whether anybody wants a sample picture.
 // - The request flags (RequestedIndex, IndexRequested, SuppressAdvance, OpenRequested):
@@ -20,6 +21,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 // Values of the player commands.
@@ -67,3 +69,7 @@ void SwitchMusicOn();
 
 // Back to the state of a fresh start: no command, stopped, nothing requested.
 void ResetPlayerState();
+
+// Milliseconds of a clock that never jumps, as a count that wraps after 49.7 days like the old
+// tick count: two are compared as a signed distance.
+std::uint32_t SystemTick();

@@ -1,11 +1,11 @@
 #include "music/StreamPlayback.h"
+#include "music/PlayerState.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 
 namespace plitkon {
 
@@ -15,14 +15,6 @@ constexpr int kMinBufferMs = 4000;
 constexpr int kMaxBufferMs = 15000;
 constexpr int kSegmentMs = 1000;
 constexpr int kTickMs = 100;  // the playback thread's tick, which one picture covers
-
-// Milliseconds of a clock that never jumps; wraps after 49.7 days like the old tick count.
-std::uint32_t SystemTick() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                                    static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
-}
 
 std::int64_t Ms(std::int64_t time) { return time / kTimeUnitsPerMs; }
 
