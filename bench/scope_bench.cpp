@@ -26,12 +26,17 @@ ScopeRenderer::Samples Picture(bool loud) {
   return data;
 }
 
+// Thirty frames first, so that the picture holds what a running animation leaves in it.
+void Animate(ScopeRenderer& renderer, int kind, const ScopeRenderer::Samples& data) {
+  for (int frame = 0; frame < 30; ++frame) renderer.DrawFrame(kind, data);
+}
+
 void Frame(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
   const bool loud = state.range(1) != 0;
   ScopeRenderer renderer(plitkon::DefaultScopeRandom());
   const ScopeRenderer::Samples data = Picture(loud);
-  for (int warm = 0; warm < 30; ++warm) renderer.DrawFrame(kind, data);
+  Animate(renderer, kind, data);
   for (auto _ : state) {
     renderer.DrawFrame(kind, data);
     benchmark::DoNotOptimize(renderer.Image().constBits());
@@ -44,7 +49,7 @@ BENCHMARK(Frame)->ArgsProduct({benchmark::CreateDenseRange(0, 15, 1), {1, 0}})
 void FilterOnly(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
   ScopeRenderer renderer(plitkon::DefaultScopeRandom());
-  for (int warm = 0; warm < 30; ++warm) renderer.DrawFrame(kind, Picture(true));
+  Animate(renderer, kind, Picture(true));
   for (auto _ : state) {
     renderer.Filter(kind);
     benchmark::DoNotOptimize(renderer.Buffer());
@@ -58,7 +63,7 @@ void TraceOnly(benchmark::State& state) {
   const bool loud = state.range(1) != 0;
   ScopeRenderer renderer(plitkon::DefaultScopeRandom());
   const ScopeRenderer::Samples data = Picture(loud);
-  for (int warm = 0; warm < 30; ++warm) renderer.DrawFrame(kind, data);
+  Animate(renderer, kind, data);
   for (auto _ : state) {
     for (int c = 0; c < 2; ++c) renderer.DrawTrace(kind, c, data);
     benchmark::DoNotOptimize(renderer.Buffer());
@@ -70,7 +75,7 @@ BENCHMARK(TraceOnly)->ArgsProduct({benchmark::CreateDenseRange(2, 15, 1), {1, 0}
 
 void ZoomOnly(benchmark::State& state) {
   ScopeRenderer renderer(plitkon::DefaultScopeRandom());
-  for (int warm = 0; warm < 30; ++warm) renderer.DrawFrame(9, Picture(true));
+  Animate(renderer, 9, Picture(true));
   for (auto _ : state) {
     renderer.Zoom();
     benchmark::DoNotOptimize(renderer.Buffer());
