@@ -323,6 +323,10 @@ void TMainForm::OptionChanged() {
   o.bombs = Item(QStringLiteral("MIShowBomb"))->isChecked();
   o.showNext = Item(QStringLiteral("MIShowNext"))->isChecked();
   o.additionalFigures = Item(QStringLiteral("MIAddFigures"))->isChecked();
+  // Every sound as its item shows it: a stored state that equals the item's first one gives
+  // no toggled signal at load.
+  for (const SoundItem& item : kSoundItems)
+    game_->Sounds().*item.flag = Item(QString::fromUtf8(item.name))->isChecked();
 }
 
 }  // namespace plitkon

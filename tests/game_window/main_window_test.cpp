@@ -223,6 +223,40 @@ TEST_F(MainWindow, EverySettingSurvivesACloseAndANewWindow) {
   EXPECT_EQ(ReadString(QStringLiteral("SoundALarm"), {}), QStringLiteral("1"));
 }
 
+// What a new window reads acts in the game as its menu shows it, whether or not the stored
+// state equals the item's state before the load.
+TEST_F(MainWindow, EveryStoredOptionActsInTheGameAsItsItemShows) {
+  const struct {
+    const char* key;
+    const char* item;
+    std::function<bool(Game&)> inGame;
+  } options[] = {
+      {"Difficultly", "MIDifficultly", [](Game& g) { return g.Options().difficulty; }},
+      {"ShowBomb", "MIShowBomb", [](Game& g) { return g.Options().bombs; }},
+      {"ShowNext", "MIShowNext", [](Game& g) { return g.Options().showNext; }},
+      {"AdditionalFigures", "MIAddFigures", [](Game& g) { return g.Options().additionalFigures; }},
+      {"SoundBegin", "MISoundBegin", [](Game& g) { return g.Sounds().begin; }},
+      {"SoundTick", "MISoundTick", [](Game& g) { return g.Sounds().tick; }},
+      {"SoundFalling", "MISoundFalling", [](Game& g) { return g.Sounds().falling; }},
+      {"SoundVanish", "MISoundVanish", [](Game& g) { return g.Sounds().vanish; }},
+      {"SoundThunder", "MISoundThunder", [](Game& g) { return g.Sounds().thunder; }},
+      {"SoundALarm", "MISoundAlarm", [](Game& g) { return g.Sounds().alarm; }},
+      {"SoundEnd", "MISoundEnd", [](Game& g) { return g.Sounds().end; }},
+  };
+  for (const bool stored : {false, true}) {
+    for (const auto& o : options) WriteBool(QString::fromLatin1(o.key), stored);
+    WriteBool(QStringLiteral("Grid"), stored);
+    auto w = Open();
+    for (const auto& o : options) {
+      EXPECT_EQ(w->Item(QString::fromLatin1(o.item))->isChecked(), stored) << o.item;
+      EXPECT_EQ(o.inGame(w->GameLogic()), stored) << o.key << " stored as " << stored;
+    }
+    EXPECT_EQ(w->Item(QStringLiteral("MIGrid"))->isChecked(), stored) << "the well is drawn from this item";
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("ProgressBar1"))->isVisible(), stored)
+        << "the life bar of the difficulty";
+  }
+}
+
 TEST_F(MainWindow, ResetToDefaultsErasesTheSettingsButKeepsTheTwoForeignValues) {
   WriteString(kStartMenuFolderKey, QStringLiteral("Игры"));
   WriteInteger(QStringLiteral("ColorScheme"), 1);
