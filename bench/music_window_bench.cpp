@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,30 +149,38 @@ void BM_FindNext(benchmark::State& state) {
 }
 BENCHMARK(BM_FindNext)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The tag query through its dialog over 5 000 tagged MP3 files in a warm cache: at least 20 000
+// The tag query through its dialog over 10 000 tagged MP3 files in a warm cache, the dialog
+// hidden and shown (shown, it answers and repaints its bar after every file): at least 20 000
 // files a second.
 void BM_QueryTitles(benchmark::State& state) {
+  constexpr int kFiles = 10000;
   static QTemporaryDir folder;
   ClearList();
   QByteArray tag = QByteArray("TAG") + QByteArray("Title").leftJustified(30, '\0') +
                    QByteArray("Artist").leftJustified(30, '\0') + QByteArray(30, '\0') + "1999" +
                    QByteArray(30, '\0') + QByteArray(1, '\0');
   const QByteArray bytes = QByteArray(4096, '\0') + tag;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < kFiles; ++i) {
     const QString path = folder.filePath(QStringLiteral("%1.mp3").arg(i));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-      file.write(bytes);
+    if (!QFileInfo::exists(path)) {
+      QFile file(path);
+      if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    }
     AddFile(path);
   }
   TQueryIDForm query(nullptr);
+  if (state.range(0) != 0) {
+    query.show();
+    (void)QTest::qWaitForWindowExposed(&query);
+  }
   query.Button2Click();  // the files into the cache
   for (auto _ : state)
     query.Button2Click();
-  state.SetItemsProcessed(state.iterations() * 5000);
+  state.SetItemsProcessed(state.iterations() * kFiles);
   ClearList();
 }
-BENCHMARK(BM_QueryTitles)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QueryTitles)->Arg(0)->Arg(1)->ArgName("shown")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

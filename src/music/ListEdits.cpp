@@ -248,13 +248,29 @@ bool UndoListEdit() {
       player.MusicList.insert(player.MusicList.begin() + step.from, std::move(moved));
       return true;
     }
-    case EditStep::Kind::Delete:
+    case EditStep::Kind::Delete: {
+      // The player may have moved on since the delete: its indexes keep naming the entries
+      // they name now, shifted past the line that comes back. A deleted line that is still the
+      // file playing (its index left on the slot the delete gave it) is the playing one again.
+      const int leftAt = std::clamp(step.from, 0, std::max(0, MusicCount() - 1));
+      const bool stillPlaying = CurrentFile() == step.removed->S2;
+      const auto back = [&step, leftAt, stillPlaying](int now, int before) {
+        if (stillPlaying && before == step.from && now == leftAt) return step.from;
+        return now >= step.from ? now + 1 : now;
+      };
       player.MusicTotalSize += step.removed->Size;
       player.MusicList.insert(player.MusicList.begin() + step.from, std::move(step.removed));
-      player.PlayIndex = step.playIndex;
-      player.PlayingIndex = step.playingIndex;
+      player.PlayIndex = back(player.PlayIndex, step.playIndex);
+      player.PlayingIndex = back(player.PlayingIndex.load(), step.playingIndex);
+      // The random order goes on as it was; the line that comes back joins at its end.
+      if (static_cast<int>(player.RandomOrder.size()) == MusicCount() - 1) {
+        for (int& index : player.RandomOrder)
+          if (index >= step.from) ++index;
+        player.RandomOrder.push_back(step.from);
+      }
       if (!player.RandomOn) player.OrderPos = player.PlayIndex;
       return true;
+    }
     case EditStep::Kind::Sort: {
       // before[i] is where the entry now at i came from: send each back there.
       std::vector<int> back(step.before.size());

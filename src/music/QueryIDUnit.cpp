@@ -146,11 +146,10 @@ void TQueryIDForm::Button2Click() {
   for (int i = 0; i < MusicCount(); ++i) {
     if (FList* entry = GetEntry(i); entry && QueryEntryTitle(*entry, format))
       emit EntryQueried(i);
-    // The window stays live; a cancel, or a list that changed under the query, ends it.
-    if (i % 64 == 0) {
-      ProgressBar1->setValue(i);
-      QApplication::processEvents();
-    }
+    // The window answers after every file, however slow the disk: the bar moves, and a
+    // cancel (or a list that changed under the query) ends it before the next file.
+    ProgressBar1->setValue(i + 1);
+    QApplication::processEvents();
     if (CancelQuery)
       break;
   }

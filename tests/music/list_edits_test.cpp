@@ -2,6 +2,8 @@
 // moved, deleted and sorted, titles changed and queried from tags, lines found, and the one step
 // taken back.
 #include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "list_test_support.h"
@@ -151,6 +153,59 @@ TEST_F(ListEdits, TheLastMoveDeleteOrSortIsTakenBack) {
   EXPECT_FALSE(UndoListEdit()) << "a cleared list forgets the step";
 }
 
+// An undo brings the line back, but the player goes on with the track it plays now and the
+// order it follows, whatever it played when the line was deleted.
+TEST_F(ListEdits, AnUndoAfterThePlayerMovedOnKeepsTheTrackThatPlaysNow) {
+  const struct {
+    const char* what;
+    int deleted;        // the line deleted
+    int playingBefore;  // what played at the delete
+    const char* playsNow;  // and what plays at the undo, by title
+  } cases[] = {{"moved on past the line", 1, 0, "d"},
+               {"moved back before the line", 2, 3, "a"},
+               {"the deleted line plays on", 1, 1, "b"},
+               {"the deleted line played, another plays now", 1, 1, "c"}};
+  for (const auto& c : cases) {
+    ClearList();
+    ForgetListEdit();
+    Titles({"a", "b", "c", "d"});
+    Player().RandomOn = false;
+    Player().PlayIndex = c.playingBefore;
+    Player().PlayingIndex = c.playingBefore;
+    SetCurrentFile(GetEntry(c.playingBefore)->S2, c.playingBefore);
+    ASSERT_TRUE(DeleteEntry(c.deleted)) << c.what;
+    // The player moves on to the named track (or stays on the deleted one's file).
+    const QString now = QString::fromUtf8(c.playsNow);
+    int at = -1;
+    for (int i = 0; i < MusicCount(); ++i)
+      if (GetEntry(i)->S1 == now) at = i;
+    if (at >= 0) {
+      Player().PlayIndex = at;
+      Player().PlayingIndex = at;
+      Player().OrderPos = at;
+      SetCurrentFile(GetEntry(at)->S2, at);
+    }
+    ASSERT_TRUE(UndoListEdit()) << c.what;
+    EXPECT_EQ(TitlesNow(), (QStringList{"a", "b", "c", "d"})) << c.what;
+    EXPECT_EQ(GetEntry(Player().PlayIndex)->S1, now) << c.what;
+    EXPECT_EQ(GetEntry(Player().PlayingIndex.load())->S1, now) << c.what;
+    EXPECT_EQ(Player().OrderPos, Player().PlayIndex) << c.what << ": list order goes on from it";
+  }
+}
+
+TEST_F(ListEdits, AnUndoKeepsTheRandomOrderAndAddsTheLineBack) {
+  Titles({"a", "b", "c", "d", "e"});
+  Player().RandomOn = true;
+  ASSERT_TRUE(DeleteEntry(1));  // "b"
+  Player().RandomOrder = {3, 0, 2, 1};  // e, a, d, c in the list left by the delete
+  Player().OrderPos = 1;
+  ASSERT_TRUE(UndoListEdit());
+  QStringList order;
+  for (int index : Player().RandomOrder) order.append(GetEntry(index)->S1);
+  EXPECT_EQ(order, (QStringList{"e", "a", "d", "c", "b"}));
+  EXPECT_EQ(Player().OrderPos, 1);
+}
+
 TEST(QueriedTitles, JoinArtistTheAskedPartsAndTitle) {
   TID3v1Info v1;
   TID3v2Info v2;
@@ -194,6 +249,27 @@ TEST_F(ListEdits, TheQueryRetitlesTaggedFilesAndLeavesOthersAlone) {
     EXPECT_FALSE(QueryEntryTitle(*GetEntry(untouched), {}));
     EXPECT_EQ(GetEntry(untouched)->S1, before);
   }
+}
+
+// The query's window answers after every file: its bar shows each one done, and a cancel
+// clicked while a file is read stops the query before the next one.
+TEST_F(ListEdits, TheQueryShowsEveryFileAndACancelStopsItBeforeTheNext) {
+  const QByteArray tagged = QByteArray(200, '\0') + QByteArray("TAG") + QByteArray("Song").leftJustified(30, '\0') +
+                            QByteArray("Band").leftJustified(30, '\0') + QByteArray(30, '\0') + QByteArray("2001") +
+                            QByteArray(30, '\0') + QByteArray(1, '\0');
+  for (int i = 0; i < 100; ++i) AddFile(tree_.File(QStringLiteral("q/%1.mp3").arg(i), tagged));
+  TQueryIDForm query(nullptr);
+  std::vector<int> shownBefore;
+  int queried = 0;
+  QObject::connect(&query, &TQueryIDForm::EntryQueried, &query, [&](int) {
+    shownBefore.push_back(query.ProgressBar1->value());
+    // The user's click arrives as an event while the second file is read.
+    if (++queried == 2) QMetaObject::invokeMethod(query.Button1, &QPushButton::click, Qt::QueuedConnection);
+  });
+  query.Button2Click();
+  EXPECT_EQ(queried, 2) << "the cancel took effect before the third file";
+  EXPECT_EQ(GetEntry(2)->S1, u"2");
+  EXPECT_EQ(shownBefore, (std::vector<int>{0, 1})) << "the bar moved with each file";
 }
 
 }  // namespace
