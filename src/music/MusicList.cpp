@@ -37,6 +37,15 @@ FList* GetEntry(int index) {
 
 int MusicCount() { return static_cast<int>(Player().MusicList.size()); }
 
+int IndexOfEntry(const FList* entry, const QString& path) {
+  const TMusicList& list = Player().MusicList;
+  // An entry freed meanwhile may have left its address to a new one: the path tells them apart.
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == entry && list[i]->S2 == path)
+      return static_cast<int>(i);
+  return -1;
+}
+
 void ClearList() {
   TMusicPlayer& player = Player();
   emit player.ListClearing();

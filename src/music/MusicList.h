@@ -27,6 +27,9 @@ using TMusicList = std::vector<std::unique_ptr<FList>>;
 // The entry at index, or null when there is none.
 FList* GetEntry(int index);
 int MusicCount();
+// Where the entry stands now: the index holding this very entry (compared by address, never
+// read through it) with this path; -1 when it has left the list.
+int IndexOfEntry(const FList* entry, const QString& path);
 // Releases every entry and sets MusicTotalSize to 0.
 void ClearList();
 // With at least one entry: RandomOrder becomes a fresh random permutation of the entries'

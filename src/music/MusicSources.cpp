@@ -201,6 +201,13 @@ void ReadMusicHistory() {
     Player().HistoryChanged = true;
 }
 
+void ClearMusicHistory() {
+  TMusicPlayer& player = Player();
+  player.MusicHistory.clear();
+  player.HistoryChanged = true;
+  emit player.HistoryUpdated();
+}
+
 void WriteMusicHistory() {
   WriteStringList(kMusicHistoryKey, Player().MusicHistory, kHistoryLimit);
 }

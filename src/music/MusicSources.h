@@ -48,6 +48,8 @@ bool AddSourceItem(const QString& item, QString& sources);
 void RecordSources(const QString& sources);
 // Fills MusicHistory from the settings (at most kHistoryLimit); HistoryChanged when any.
 void ReadMusicHistory();
+// Empties MusicHistory and tells whoever shows it.
+void ClearMusicHistory();
 // Writes MusicHistory to the settings (only while settings may be written).
 void WriteMusicHistory();
 // Reads and writes DirOfMusic (MusicSources; a stored value shorter than 2 characters gives

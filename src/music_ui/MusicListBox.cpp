@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -261,7 +262,34 @@ void TMusicListBox::startDrag(Qt::DropActions) {
   data->setData(kEntryDragFormat, QByteArray::number(row));
   auto* drag = new QDrag(this);
   drag->setMimeData(data);
-  drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+  // The URL names the user's own file: a file manager that honoured a move would take it out
+  // of its folder and leave the entry pointing at nothing. Outside the list it is only copied
+  // or linked; inside, the drop reorders the entries whatever action it carries.
+  RunDrag(drag, Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+}
+
+Qt::DropAction TMusicListBox::RunDrag(QDrag* drag, Qt::DropActions allowed, Qt::DropAction proposed) {
+  return drag->exec(allowed, proposed);
+}
+
+void TMusicListBox::keyPressEvent(QKeyEvent* event) {
+  const int before = currentIndex().row();
+  QListView::keyPressEvent(event);
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      if (const int after = currentIndex().row(); after >= 0 && after != before)
+        emit CursorMovedByKey(after);
+      break;
+    default:
+      break;
+  }
 }
 
 void TMusicListBox::dragEnterEvent(QDragEnterEvent* event) {

@@ -11,6 +11,8 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 
+class QDrag;
+
 class TMusicListModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -90,8 +92,14 @@ class TMusicListBox : public QListView {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // Carries out a drag of an entry; a test sees the actions offered here.
+  virtual Qt::DropAction RunDrag(QDrag* drag, Qt::DropActions allowed, Qt::DropAction proposed);
 
  signals:
+  // The user moved the current line with a key that walks the list (arrows, pages, Home, End);
+  // the program's own selections and a letter typed to find a line are not such a move.
+  void CursorMovedByKey(int row);
   // An entry of this list was dropped on the line to (the line under the drop, or -1).
   void EntryDropped(int from, int to);
   // Something from outside was dropped: the first local file it carries.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -221,7 +222,10 @@ void TMusicForm::BuildToolBars() {
     bar->setMovable(true);
     bar->setFloatable(true);
     bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    // A right click on a bar is the window's own menu (contextMenuEvent), and no bar can be
+    // hidden: with both gone nothing would be left to bring them back.
+    bar->setContextMenuPolicy(Qt::DefaultContextMenu);
+    bar->toggleViewAction()->setEnabled(false);
     // A bar is as wide as what it shows, docked or floating.
     connect(bar, &QToolBar::topLevelChanged, this, [bar] { FitToolBarWidth(bar); });
   }
@@ -609,11 +613,8 @@ void TMusicForm::BuildMenus() {
     Item(S("MIFile"))->setEnabled(entry && PathExists(entry->S2));
     PopupMenu1_->popup(ListBox1_->viewport()->mapToGlobal(at));
   });
-  connect(StatusBar1_, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
-    ItemPopup_ = -1;
-    Item(S("MIFile"))->setEnabled(false);
-    PopupMenu1_->popup(StatusBar1_->mapToGlobal(at));
-  });
+  connect(StatusBar1_, &QWidget::customContextMenuRequested, this,
+          [this](QPoint at) { PopupWindowMenu(StatusBar1_->mapToGlobal(at)); });
 
   // The open and add buttons drop down the source submenus; the history button its submenu.
   const auto dropDown = [this](const char* button, QMenu* menu) {
@@ -689,7 +690,8 @@ void TMusicForm::ReadSettings(const QRect& gameWindow) {
   if (ReadBool(key(kListMaximized), false))
     setWindowState(windowState() | Qt::WindowMaximized);
 
-  if (Player().HistoryChanged) LetMenuMusic();
+  // Whatever the history holds now, also when an earlier window has shown it already.
+  LetMenuMusic();
   Item(S("TBPause"))->setChecked(Player().PauseOn);
 
   if (plitkon::TFrameForm* frame = plitkon::FrameForm()) {
@@ -824,7 +826,6 @@ void TMusicForm::SetMute() {
 }
 
 void TMusicForm::LetMenuMusic() {
-  Player().HistoryChanged = false;
   BuildHistoryMenu(
       historyMenu_, Player().MusicHistory, [this] { ClearHistory(); },
       [](int index) {
@@ -844,10 +845,9 @@ void TMusicForm::ClearHistory() {
   EndModalDialog();
   if (!yes)
     return;
-  Player().MusicHistory.clear();
-  // Rebuilt empty: the submenu and its button go grey. (The "Очистить" item that runs this is
-  // let go of later, not under its own feet.)
-  LetMenuMusic();
+  // The player says so, and the submenu is rebuilt empty with its button grey. (The "Очистить"
+  // item that runs this is let go of later, not under its own feet.)
+  ClearMusicHistory();
 }
 
 void TMusicForm::DBOnOff(bool on) {
@@ -1022,6 +1022,26 @@ void TMusicForm::FollowThePlayer() {
 
 // ---- events ----
 
+void TMusicForm::PopupWindowMenu(QPoint global) {
+  ItemPopup_ = -1;
+  Item(S("MIFile"))->setEnabled(false);
+  PopupMenu1_->popup(global);
+}
+
+QMenu* TMusicForm::createPopupMenu() { return nullptr; }
+
+void TMusicForm::contextMenuEvent(QContextMenuEvent* event) {
+  // What reaches the window itself is the control bar: the bars, their buttons and the room
+  // around them (the list and the status bar open the menu on their own; the indicator's right
+  // button has a menu of its own).
+  if (centralWidget() && centralWidget()->geometry().contains(event->pos())) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  PopupWindowMenu(event->globalPos());
+}
+
 void TMusicForm::closeEvent(QCloseEvent* event) {
   if (SettingsWritable())
     BeforeClose();
@@ -1114,9 +1134,10 @@ void TMusicForm::WireTheList() {
     if (Item(S("TBOneClick"))->isChecked())
       PlaySelected();
   });
-  connect(ListBox1_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-    if (Item(S("TBOneClick"))->isChecked() && ListBox1_->hasFocus() &&
-        QGuiApplication::mouseButtons() == Qt::NoButton)
+  // Only the user's own move: a delete, a sort, an undo or a reload also moves the current
+  // line, and none of them means "play this".
+  connect(ListBox1_, &TMusicListBox::CursorMovedByKey, this, [this] {
+    if (Item(S("TBOneClick"))->isChecked())
       PlaySelected();
   });
   connect(ListBox1_, &QAbstractItemView::doubleClicked, this, [this] {
@@ -1129,8 +1150,7 @@ void TMusicForm::WireTheList() {
   connect(ListBox1_, &TMusicListBox::PathDropped, this, &TMusicForm::OpenDropped);
   connect(StatusBar1_, &TMusicStatusBar::ProgressClicked, this, [](double share) {
     if (Player().PlayerMode.load() != kModePlaying) return;
-    Player().SeekPosition = static_cast<int>(std::lround(Player().TrackLength.load() * share));
-    PostPlayerCommand(kCommandSeek);
+    SeekTo(static_cast<int>(std::lround(Player().TrackLength.load() * share)));
   });
   connect(Item(S("TBOneClick")), &QAction::toggled, Item(S("MIOneClick")), &QAction::setChecked);
 }
@@ -1213,16 +1233,27 @@ void TMusicForm::EditSelectedTitle() {
   if (!entry)
     return;
   const QString old = entry->S1;
+  const QString path = entry->S2;
   BeginModalDialog();
+  QString title;
+  bool accepted = false;
   {
     TInputForm input(this, QString::number(row + 1) + QStringLiteral(". ") + old, S("Новый заголовок"), old, 1,
                      kInputActiveText);
-    if (input.exec() == QDialog::Accepted && input.R != old && EditEntryTitle(row, input.R)) {
-      DBOnOff(true);
-      ListBox1_->Model()->EntryChanged(row);
-    }
+    accepted = input.exec() == QDialog::Accepted && input.R != old;
+    title = input.R;
   }
   EndModalDialog();
+  if (!accepted || !Player().ListIdle)
+    return;
+  // The dialog lets events through: a hand-over or a bus call may have loaded, sorted or cut
+  // the list meanwhile. The title goes to the entry that was chosen wherever it stands now, or
+  // nowhere when it has gone.
+  const int now = IndexOfEntry(entry, path);
+  if (now >= 0 && EditEntryTitle(now, title)) {
+    DBOnOff(true);
+    ListBox1_->Model()->EntryChanged(now);
+  }
 }
 
 void TMusicForm::QueryTitles() {

@@ -104,12 +104,15 @@ class TMusicForm : public QMainWindow {
   QMenu* PopupMenu2() const { return PopupMenu2_; }
   // A named action of the toolbars or menus (TBPlay, MIShowHint, …), or null.
   QAction* Item(const QString& name) const;
+  // Qt's own menu of the bars, which could hide them both: none.
+  QMenu* createPopupMenu() override;
   QSlider* TrackBar1() const { return TrackBar1_; }
   QSpinBox* SESpeed() const { return SESpeed_; }
   bool DBOn() const { return DBOn_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -125,6 +128,8 @@ class TMusicForm : public QMainWindow {
   void PlaceWindow(const QRect& gameWindow);
   void PlaceToolBars(QPoint first, QPoint second);
   void PreparePopupMenu1();
+  // PopupMenu1 for the window rather than a line: its "Файл" stays grey.
+  void PopupWindowMenu(QPoint global);
   void PickColor(const QColor& current, const std::function<void(const QColor&)>& apply);
   void PickListFont();
   void ApplyIndicatorWidth(int width);

@@ -7,6 +7,10 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QDialog>
+#include <QDrag>
+#include <QMimeData>
+#include <QUrl>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -19,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QContextMenuEvent>
 
 #include "music/FrameUnit.h"
 #include "music/MixerControl.h"
@@ -213,6 +219,139 @@ TEST_F(PlaylistCommands, ATitleEditThatChangesNothingChangesNothing) {
   form_->EditSelectedTitle();
   EXPECT_EQ(GetEntry(0)->S1, u"Новое");
   EXPECT_EQ(form_->ListBox1()->model()->index(0, 0).data().toString(), u"Новое");
+}
+
+// A list whose drags are recorded instead of carried out.
+class DragRecordingList : public TMusicListBox {
+ public:
+  using TMusicListBox::startDrag;
+  Qt::DropActions allowed;
+  Qt::DropAction proposed = Qt::IgnoreAction;
+  QList<QUrl> urls;
+
+ protected:
+  Qt::DropAction RunDrag(QDrag* drag, Qt::DropActions allowedActions, Qt::DropAction proposedAction) override {
+    allowed = allowedActions;
+    proposed = proposedAction;
+    urls = drag->mimeData()->urls();
+    return Qt::IgnoreAction;
+  }
+};
+
+// A line dragged out of the list offers its file to copy or link, never to move: a file
+// manager that honoured a move would take the user's sound file out of its folder.
+TEST_F(PlaylistCommands, ALineDraggedOutOffersItsFileToCopyOrLinkNeverToMove) {
+  DragRecordingList list;
+  list.Model()->Refill();
+  list.SelectEntry(1);
+  list.startDrag(Qt::MoveAction | Qt::CopyAction);
+  ASSERT_EQ(list.urls.size(), 1);
+  EXPECT_EQ(list.urls.front().toLocalFile(), GetEntry(1)->S2);
+  EXPECT_FALSE(list.allowed.testFlag(Qt::MoveAction));
+  EXPECT_TRUE(list.allowed.testFlag(Qt::CopyAction));
+  EXPECT_TRUE(list.allowed.testFlag(Qt::LinkAction));
+  EXPECT_EQ(list.proposed, Qt::CopyAction);
+}
+
+// In one-click mode the user's own arrow-key move plays the line; the selections the program
+// makes on its own (after a delete, a sort, an undo, a letter typed to find a line) never do.
+TEST_F(PlaylistCommands, OneClickModePlaysOnlyTheUsersOwnMoves) {
+  form_->Item(QStringLiteral("TBOneClick"))->setChecked(true);
+  Player().IndexRequested = false;
+  form_->ListBox1()->setFocus();
+  form_->ListBox1()->SelectEntry(1);
+  int started = 0;
+  QObject::connect(&Player(), &TMusicPlayer::TrackStarted, form_.get(), [&started] { ++started; });
+  // Asked for, or already handed to the playback thread.
+  const auto played = [&started] { return Player().IndexRequested || started > 0; };
+  Key(Qt::Key_Delete);
+  EXPECT_FALSE(played()) << "Delete";
+  form_->Item(QStringLiteral("MIName"))->trigger();
+  form_->Item(QStringLiteral("MIDown"))->trigger();
+  EXPECT_FALSE(played()) << "a sort";
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(played()) << "Ctrl+Z";
+  Key(Qt::Key_C);
+  EXPECT_FALSE(played()) << "a letter typed into the list";
+  form_->LetListBox(true);
+  EXPECT_FALSE(played()) << "the lines made again";
+
+  form_->ListBox1()->SelectEntry(0);
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(played()) << "the user's arrow key";
+  EXPECT_EQ(Player().IndexRequested ? Player().RequestedIndex : Player().PlayIndex, 1);
+}
+
+// A right click anywhere on the control bar opens the window's menu; Qt's own menu, which
+// could hide both bars with nothing left to bring them back, never shows.
+TEST_F(PlaylistCommands, TheControlBarsRightButtonOpensTheWindowsMenu) {
+  EXPECT_EQ(form_->createPopupMenu(), nullptr);
+  QToolBar* bar = form_->ToolBar2();
+  QWidget* button = bar->widgetForAction(form_->Item(QStringLiteral("TBNext")));
+  ASSERT_NE(button, nullptr);
+  const struct {
+    const char* where;
+    QWidget* target;
+    QPoint at;
+  } places[] = {{"a button", button, QPoint(2, 2)},
+                {"the bar beside its buttons", bar, QPoint(bar->width() - 2, bar->height() / 2)},
+                {"the room beside the bars", form_.get(), QPoint(form_->width() - 3, bar->y() + 2)}};
+  for (const auto& p : places) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, p.at, p.target->mapToGlobal(p.at));
+    QApplication::sendEvent(p.target, &event);
+    EXPECT_TRUE(form_->PopupMenu1()->isVisible()) << p.where;
+    EXPECT_FALSE(form_->Item(QStringLiteral("MIFile"))->isEnabled()) << p.where;
+    form_->PopupMenu1()->hide();
+  }
+  for (QToolBar* each : {form_->ToolBar1(), form_->ToolBar2()})
+    EXPECT_FALSE(each->toggleViewAction()->isEnabled());
+}
+
+// The title goes to the entry that was chosen, wherever it stands after the dialog, and
+// nowhere when that entry has gone while the dialog was open.
+TEST_F(PlaylistCommands, ATitleEditFollowsItsEntryThroughChangesMadeDuringTheDialog) {
+  form_->ListBox1()->SelectEntry(0);  // "a"
+  WhenModalShows<TInputForm>(&dialogs_, [this](TInputForm* input) {
+    form_->ReorderEntry(0, 3);  // another hand moves it meanwhile
+    input->CB1->setEditText(QStringLiteral("Новое"));
+    input->OKBtn->click();
+  });
+  form_->EditSelectedTitle();
+  EXPECT_EQ(Titles(), (QStringList{"b", "c", "d", "Новое"}));
+
+  form_->ListBox1()->SelectEntry(0);  // "b"
+  const QString other = tree_.path() + QStringLiteral("/Другая");
+  QDir().mkpath(other);
+  for (const char* name : {"x.mp3", "y.mp3"}) {
+    QFile file(other + u'/' + QString::fromLatin1(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+  }
+  WhenModalShows<TInputForm>(&dialogs_, [other](TInputForm* input) {
+    Player().MusicSources = other;  // a hand-over loads another folder meanwhile
+    LoadMusic(QString());
+    input->CB1->setEditText(QStringLiteral("Другое"));
+    input->OKBtn->click();
+  });
+  form_->EditSelectedTitle();
+  EXPECT_EQ(Titles(), (QStringList{"x", "y"})) << "nothing written where the entry was";
+}
+
+// Every playlist window shows the whole history when it opens, not only the first one.
+TEST_F(PlaylistCommands, EachNewWindowShowsTheWholeHistory) {
+  RecordSources(QStringLiteral("/elsewhere"));
+  RecordSources(folder_);
+  for (int opening = 1; opening <= 2; ++opening) {
+    form_ = std::make_unique<TMusicForm>(nullptr, QRect(100, 100, 300, 400));
+    QMenu* history = form_->PopupMenu1()->findChild<QAction*>(QStringLiteral("MIRepeat"))->menu();
+    ASSERT_NE(history, nullptr);
+    QStringList shown;
+    for (QAction* item : history->actions())
+      if (!item->isSeparator()) shown.append(item->text());
+    EXPECT_TRUE(shown.join(u'|').contains(QStringLiteral("elsewhere"))) << opening;
+    EXPECT_GE(shown.size(), 2) << opening;
+    EXPECT_TRUE(form_->Item(QStringLiteral("TBRepeat"))->isEnabled()) << opening;
+  }
 }
 
 TEST_F(PlaylistCommands, TheHistoryOpensItsItemAndIsClearedOnlyWithTheUsersYes) {

@@ -12,12 +12,17 @@
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
 #include "music_ui/MprisService.h"
+#include "music_ui/MusicStatusBar.h"
+#include "music_ui/MusicUnit.h"
+#include "shell/Settings.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProgressBar>
+#include <QTest>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
@@ -441,6 +446,27 @@ TEST_F(MprisTest, ASecondServiceLeavesTheNameWithTheFirstAndTheNameGoesWithIt) {
 
   service_.reset();
   EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(TestServiceName()).value());
+}
+
+// A click on the playlist window's progress bar is a jump like any other: the bus tells it.
+TEST_F(MprisTest, AClickOnThePlaylistsProgressBarIsAJumpThePanelsAreTold) {
+  Tone(QStringLiteral("long.wav"), 8.0, 440);
+  StartPlayer();
+  SetSettingsWritable(false);  // the window's look stays out of the other tests' store
+  {
+    TMusicForm form(nullptr, QRect(100, 100, 400, 300));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.SyncPlayerState();
+    form.Timer1Timer();
+    QWidget* bar = form.StatusBar1()->ProgressBar1();
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+    ASSERT_TRUE(TickUntil([this] { return !watcher_->seeks.isEmpty(); }, 5000));
+    EXPECT_NEAR(static_cast<double>(watcher_->seeks.last()), 4.0e6, 0.3e6);
+    EXPECT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 3500; }, 5000));
+  }
+  SetSettingsWritable(true);
 }
 
 }  // namespace
