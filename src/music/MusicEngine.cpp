@@ -118,7 +118,13 @@ void MusicEngine::ThreadTick() {
   } else if (mode == kModePaused && command != kCommandNone) {
     PublishPosition(QueryPosition());
   }
-  if (command != kCommandNone) PlayerCommandDone();
+  if (command != kCommandNone) {
+    PlayerCommandDone();
+    // A request given while this thread was busy (a second "next" while the first file opens)
+    // waited for it; the user-interface thread decides it now rather than at its next tick.
+    if (!PlayerCommandPending())
+      QMetaObject::invokeMethod(&player, [] { ServeRequests(); }, Qt::QueuedConnection);
+  }
 }
 
 void MusicEngine::Dispatch(int command) {

@@ -11,6 +11,7 @@
 #include "music/FileFacts.h"
 #include "music/MusicList.h"
 #include "music/MusicPlayer.h"
+#include "music/PlayerControl.h"
 #include "music/PlayerState.h"
 #include "music/PlaylistReader.h"
 #include "music/SoundTypes.h"
@@ -152,6 +153,8 @@ void LoadMusicItems(QStringList items, const QString& selectPath, bool adding,
     player.SuppressAdvance = true;
   }
   player.ListIdle = true;
+  // What the new list plays, and whatever was asked for while it loaded, goes on at once.
+  ServeRequests();
 }
 
 }  // namespace
@@ -207,6 +210,17 @@ void ClearMusicHistory() {
   player.HistoryChanged = true;
   emit player.HistoryUpdated();
 }
+
+void OpenHistoryEntry(int index) {
+  TMusicPlayer& player = Player();
+  if (!player.ListIdle || index < 0 || index >= player.MusicHistory.size()) return;
+  player.OpenTarget = player.MusicHistory.at(index);
+  player.OpenMode = kOpenFromHistory;
+  player.OpenRequested = true;
+  ServeRequests();
+}
+
+void SetIncludeSubdirs(bool on) { Player().IncludeSubdirs = on; }
 
 void WriteMusicHistory() {
   WriteStringList(kMusicHistoryKey, Player().MusicHistory, kHistoryLimit);
@@ -337,6 +351,7 @@ void OpenPathInWindow(bool force, const QString& path) {
     StartLoad(file);
   }
   Call(player.ListHooks.showMusicWindow);
+  ServeRequests();
 }
 
 void CollectMusicAtStart(const QStringList& arguments) {

@@ -50,6 +50,11 @@ void RecordSources(const QString& sources);
 void ReadMusicHistory();
 // Empties MusicHistory and tells whoever shows it.
 void ClearMusicHistory();
+// Opens the sources of the history's entry at index in place of the list's (refused while a
+// load runs or when there is no such entry).
+void OpenHistoryEntry(int index);
+// Folder scans descend into sub-folders ("Добавлять файлы из субдиректорий").
+void SetIncludeSubdirs(bool on);
 // Writes MusicHistory to the settings (only while settings may be written).
 void WriteMusicHistory();
 // Reads and writes DirOfMusic (MusicSources; a stored value shorter than 2 characters gives

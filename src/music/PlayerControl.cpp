@@ -1,5 +1,6 @@
 #include "music/PlayerControl.h"
 
+#include "music/FrameUnit.h"
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
 #include "music/MusicPlayer.h"
@@ -7,6 +8,7 @@
 #include "music/PlayerState.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -45,6 +47,13 @@ bool IsPlayingNow(int index) {
 
 void SelectPlayIndex() { emit Player().TrackStarted(Player().PlayIndex); }
 
+// The player runs from the moment the game window starts its tick until the program closes:
+// requests given outside that time wait for it.
+bool PlayerRuns() {
+  const plitkon::TFrameForm* frame = plitkon::FrameForm();
+  return frame && frame->TimerTime()->isActive();
+}
+
 // Walks the play order one step (backwards for "previous"), wrapping at both ends.
 void StepOrder() {
   TMusicPlayer& player = Player();
@@ -68,6 +77,7 @@ void PreviousTrack() {
   player.PauseOn = false;
   player.PreviousRequested = true;
   emit player.StateChanged();
+  ServeRequests();
 }
 
 void NextTrack() {
@@ -75,6 +85,7 @@ void NextTrack() {
   player.PauseOn = false;
   player.NextRequested = true;
   emit player.StateChanged();
+  ServeRequests();
 }
 
 void ToBeginning() { SeekTo(0); }
@@ -118,6 +129,11 @@ void RandomToggle() {
   emit player.StateChanged();
 }
 
+void SetPlaySpeed(int perMille) {
+  Player().RequestedSpeed = perMille;
+  ServeRequests();
+}
+
 void ShowList() {
   TMusicPlayer& player = Player();
   Call(player.ControlHooks.savePlacement);
@@ -135,6 +151,7 @@ void PlayEntry(int index) {
   player.SuppressAdvance = true;
   player.RequestedIndex = index;
   player.IndexRequested = true;
+  ServeRequests();
 }
 
 void StopPlaying() { SetPlayOn(false); }
@@ -161,7 +178,7 @@ QString OpenFailureText(const QString& file) {
 
 namespace {
 
-void TickSteps(TMusicPlayer& player) {
+void KeepDisplayAwake(TMusicPlayer& player) {
   if (player.KeepAwakeCounter > 30) {
     player.KeepAwakeCounter = 0;
     if (player.ScopeFrames.load() > 0) {
@@ -171,7 +188,12 @@ void TickSteps(TMusicPlayer& player) {
   } else {
     ++player.KeepAwakeCounter;
   }
+}
 
+// What the playback thread reported and what the user asked for, decided now. The words the
+// thread publishes are only current once it has carried every command out, and a load must
+// have ended: until then everything waits, and is decided as soon as both are free.
+void DecideSteps(TMusicPlayer& player) {
   if (PlayerCommandPending() || !player.ListIdle) return;
 
   if (player.OpenFailed.exchange(false)) {
@@ -249,8 +271,13 @@ void TickSteps(TMusicPlayer& player) {
 
 void PlayerTick() {
   TMusicPlayer& player = Player();
-  TickSteps(player);
+  KeepDisplayAwake(player);
+  DecideSteps(player);
   emit player.Ticked();
+}
+
+void ServeRequests() {
+  if (PlayerRuns()) DecideSteps(Player());
 }
 
 void TitleFound(int index) {

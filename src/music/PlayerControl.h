@@ -47,6 +47,8 @@ void PlayToggle();
 void PauseToggle();
 void NextTrack();
 void RandomToggle();
+// The playing speed in per mille (the speed box's per cent × 10), applied at once.
+void SetPlaySpeed(int perMille);
 void ShowList();
 
 // Plays the entry at index of the list (the playlist window's chosen line): music on and
@@ -58,6 +60,12 @@ void StopPlaying();
 void StartTrack();
 // The handler of TimerTime, every 900 ms.
 void PlayerTick();
+// Carries out at once what waits: a chosen entry, next or previous, an open, paths handed over,
+// a new speed, the end of a file. Called by every command that asks for one, by the end of a
+// load and by the playback thread once it has carried its commands out, so that nothing waits
+// for the tick. While the player does not run (before the game window starts it, after it
+// stops) it does nothing, and the requests wait for it.
+void ServeRequests();
 
 // The text of the report for a file no path could open.
 QString OpenFailureText(const QString& file);

@@ -6,6 +6,7 @@
 #include "music/FileFacts.h"
 #include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
+#include "music/PlayerControl.h"
 #include "music/PlayerState.h"
 #include "shell/AttentionHelpers.h"
 #include "shell/ModalBracket.h"
@@ -86,6 +87,7 @@ void MusicSourceCommand(QWidget* owner, int tag) {
   Player().OpenMode = tag;
   ChooseSource(owner);
   EndModalDialog();
+  ServeRequests();
 }
 
 void DropFiles(const QStringList& paths) {

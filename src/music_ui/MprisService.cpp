@@ -322,7 +322,7 @@ void TMprisService::SetRate(double rate) {
   if (!std::isfinite(rate) || rate <= 0 || !SpeedAdjustable())
     return;
   const double percent = std::round(std::clamp(rate, kMinimumRate, kMaximumRate) * 100);
-  Player().RequestedSpeed = static_cast<int>(percent) * 10;
+  SetPlaySpeed(static_cast<int>(percent) * 10);
   Refresh();
 }
 

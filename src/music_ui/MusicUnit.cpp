@@ -297,7 +297,7 @@ void TMusicForm::BuildToolBars() {
       BringWindowToFront(game, true, true);
   });
   connect(SESpeed_, &QSpinBox::valueChanged, this,
-          [](int percent) { Player().RequestedSpeed = percent * 10; });
+          [](int percent) { SetPlaySpeed(percent * 10); });
   connect(TrackBar1_, &QSlider::valueChanged, this, [this](int value) {
     plitkon::TFrameForm* frame = plitkon::FrameForm();
     if (!frame || !frame->Mixer().MixerReady() || !TrackBar1_->isEnabled())
@@ -575,7 +575,7 @@ void TMusicForm::BuildMenus() {
   setup->menuAction()->setObjectName(QStringLiteral("N16"));
   QAction* addSub = add(setup, "MIAddSub", "Добавлять файлы из субдиректорий");
   addSub->setCheckable(true);
-  connect(addSub, &QAction::triggered, this, [](bool on) { Player().IncludeSubdirs = on; });
+  connect(addSub, &QAction::triggered, this, [](bool on) { SetIncludeSubdirs(on); });
   QAction* showHint = add(setup, "MIShowHint", "Всплывающие подсказки");
   showHint->setCheckable(true);
   connect(showHint, &QAction::toggled, this, [this](bool on) { ListBox1_->SetShowHints(on); });
@@ -828,12 +828,7 @@ void TMusicForm::SetMute() {
 void TMusicForm::LetMenuMusic() {
   BuildHistoryMenu(
       historyMenu_, Player().MusicHistory, [this] { ClearHistory(); },
-      [](int index) {
-        if (!Player().ListIdle || index < 0 || index >= Player().MusicHistory.size()) return;
-        Player().OpenTarget = Player().MusicHistory.at(index);
-        Player().OpenMode = kOpenFromHistory;
-        Player().OpenRequested = true;
-      });
+      [](int index) { OpenHistoryEntry(index); });
   const bool any = !Player().MusicHistory.isEmpty();
   historyMenu_->menuAction()->setEnabled(any);
   Item(S("TBRepeat"))->setEnabled(any);

@@ -140,6 +140,7 @@ TScopeForm::TScopeForm(plitkon::SamplePicture* picture, plitkon::ScopeRandom ran
   move(ReadWindowPosition(QStringLiteral("ScopeLeft"), QStringLiteral("ScopeTop"), -1,
                           kPictureHeight, kPictureWidth, -1));
   LetCaption();
+  connect(&Player(), &TMusicPlayer::CaptionChanged, this, [this] { credit_.clear(); });
   // The tick runs while the window is shown (showEvent).
 }
 
@@ -312,7 +313,7 @@ void TScopeForm::TitleStep() {
   }
   TitleAt_ = {-1, -1};
   if (!TitleShowing_) return;
-  TitleText_ = Player().TrackCaption;
+  TitleText_ = credit_.isEmpty() ? Player().TrackCaption : credit_;
   const QSize size = QFontMetrics(QFont()).size(Qt::TextSingleLine, TitleText_);
   const int left = (kPictureWidth - 1 - size.width()) / 2;
   const int top = (kPictureHeight - 1 - size.height()) / 2;
@@ -473,8 +474,8 @@ bool TScopeForm::HandleKey(QKeyEvent& key) {
   const int code = key.key();
   if (mods == Qt::ControlModifier && code == Qt::Key_A) {
     // Our credit line, in place of the title until the next track writes its own.
-    Player().TrackCaption = S("Плиткон: головоломка и музыка — JOV");
-    if (TitleShowing_) TitleText_ = Player().TrackCaption;
+    credit_ = S("Плиткон: головоломка и музыка — JOV");
+    if (TitleShowing_) TitleText_ = credit_;
     return true;
   }
   if (mods == Qt::ControlModifier && (code == Qt::Key_Slash || code == Qt::Key_Question)) {

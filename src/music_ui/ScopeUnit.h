@@ -116,6 +116,8 @@ class TScopeForm : public QWidget {
   int TitleY_ = 0;
   QPoint TitleAt_{-1, -1};
   QString TitleText_;
+  // The credit line Ctrl+A shows in place of the track's title until the next track.
+  QString credit_;
   QPoint MMF_;            // the cursor at the last press or move over the picture
   QPoint normalPos_;      // the window's place before full screen
   bool silenceDrawn_ = false;

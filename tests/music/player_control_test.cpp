@@ -1,10 +1,14 @@
 // The player tick and the menu commands against a stand-in for the playback thread: which entry
 // starts, in which order, what is reported, and what the thread is told.
 #include "list_test_support.h"
+#include "music/FrameUnit.h"
 #include "music/MusicEngine.h"
 #include "music/MusicPlayer.h"
 #include "music/PlayerControl.h"
 
+#include <QTimer>
+
+#include <functional>
 #include <set>
 
 namespace {
@@ -397,6 +401,96 @@ TEST_F(PlayerControlTest, AFoundTitleReachesOnlyTheEntryItWasFoundFor) {
   ApplyTrackTitle({1, first, QStringLiteral("Moved"), 5});
   EXPECT_EQ(GetEntry(1)->S1, u"2") << "the list changed under the thread";
   ApplyTrackTitle({7, first, QStringLiteral("Gone"), 5});
+}
+
+// A player that runs, as from the game window's start on: its tick is started but never comes
+// round in these tests, so whatever happens, happens when the command is given.
+class RunningPlayerTest : public PlayerControlTest {
+ protected:
+  void SetUp() override {
+    PlayerControlTest::SetUp();
+    plitkon::CreateFrameForm();
+    plitkon::FrameForm()->TimerTime()->start(24 * 3600 * 1000);
+    QObject::connect(&Player(), &TMusicPlayer::TrackStarted, &watcher_, [this](int index) { started_.append(index); });
+  }
+  void TearDown() override {
+    plitkon::DestroyFrameForm();
+    PlayerControlTest::TearDown();
+  }
+  // The playback thread's side: every waiting command carried out, then, as the engine does, the
+  // user-interface thread told that the thread is free.
+  void ThreadDoesAll() {
+    while (ThreadTakes() != kCommandNone) {
+    }
+    ServeRequests();
+  }
+  QList<int> started_;
+};
+
+TEST_F(RunningPlayerTest, EachCommandActsWhenItIsGivenWithoutATick) {
+  const struct {
+    const char* what;
+    std::function<void()> command;
+    int starts;  // the entry handed to the thread at once
+  } cases[] = {{"next", [] { NextTrack(); }, 1},
+               {"previous", [] { PreviousTrack(); }, 3},
+               {"an entry chosen in the list", [] { PlayEntry(2); }, 2}};
+  for (const auto& c : cases) {
+    ResetMusicSources();
+    Player().PlayOn = true;
+    Player().RandomOn = false;
+    LoadEntries(4);
+    ThreadDoesAll();  // the load's close, and the first entry it started
+    ThreadDoesAll();
+    ASSERT_EQ(Player().PlayerMode.load(), kModePlaying) << c.what;
+    started_.clear();
+    c.command();
+    EXPECT_EQ(started_, QList<int>{c.starts}) << c.what;
+    EXPECT_EQ(LastPostedCommand(), kCommandOpen) << c.what;
+    EXPECT_EQ(CurrentFile(), GetEntry(c.starts)->S2) << c.what;
+    EXPECT_EQ(captions_.last(), QStringLiteral("%1. %1").arg(c.starts + 1)) << c.what;
+  }
+
+  // A new speed goes to the thread at once too, once it has taken the open.
+  ThreadDoesAll();
+  SetPlaySpeed(1500);
+  EXPECT_EQ(Player().PlaySpeed.load(), 1500);
+  EXPECT_EQ(LastPostedCommand(), kCommandSpeed);
+}
+
+TEST_F(RunningPlayerTest, AHistoryEntryOpensWhenItIsChosen) {
+  LoadEntries(2);
+  ThreadDoesAll();
+  ThreadDoesAll();
+  MakeFolder(QStringLiteral("other"), 3);
+  RecordSources(tree_.Path(QStringLiteral("other")));
+  int loads = 0;
+  QObject::connect(&Player(), &TMusicPlayer::ListLoaded, &watcher_, [&loads] { ++loads; });
+  OpenHistoryEntry(0);
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(MusicCount(), 3);
+  ThreadDoesAll();  // the close of the old list's file, then the new list starts
+  EXPECT_EQ(CurrentFile(), GetEntry(0)->S2);
+}
+
+// "Next" given while a folder is scanned waits for the scan, and is carried out as soon as the
+// scan and the thread are done, not at the next tick.
+TEST_F(RunningPlayerTest, ANextGivenDuringAScanIsCarriedOutWhenTheScanEnds) {
+  SetScanTiming({0, 100000});
+  LoadEntries(4);
+  ThreadDoesAll();
+  ThreadDoesAll();
+  started_.clear();
+  bool scanning = false;
+  QTimer::singleShot(0, &watcher_, [&scanning] {
+    scanning = !Player().ListIdle;
+    NextTrack();
+  });
+  LoadMusic(QString());  // the same folder again; the scan lets the next arrive
+  EXPECT_TRUE(scanning) << "the command came while the scan ran";
+  EXPECT_TRUE(started_.isEmpty()) << "nothing starts from a list that is being rebuilt";
+  ThreadDoesAll();
+  EXPECT_EQ(started_, QList<int>{1}) << "the new list's walk, one step on";
 }
 
 }  // namespace
