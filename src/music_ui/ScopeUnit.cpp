@@ -149,8 +149,7 @@ TScopeForm::~TScopeForm() {
   g_carried = renderer_.State().Carried;
   if (SettingsWritable()) {
     const QPoint place = FullScreen_ ? normalPos_ : pos();
-    WriteInteger(QStringLiteral("ScopeTop"), place.y());
-    WriteInteger(QStringLiteral("ScopeLeft"), place.x());
+    WriteWindowPosition(QStringLiteral("ScopeLeft"), QStringLiteral("ScopeTop"), place);
     WriteInteger(QStringLiteral("ScopeStyle"), ScopeKind_);
   }
 }
