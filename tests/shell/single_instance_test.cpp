@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <vector>
@@ -108,6 +109,41 @@ TEST_F(SingleInstance, CopyDataOverTheBusAnswersByDwData) {
   };
   EXPECT_EQ(copyData(QStringLiteral("2")), QStringLiteral("(uint32 1,)"));
   EXPECT_EQ(copyData(QStringLiteral("1")), QStringLiteral("(uint32 0,)"));
+  EXPECT_TRUE(QuitServingCopy());
+  EXPECT_TRUE(serving.EndsCleanly());
+}
+
+// A later start that the desktop gave an activation token (a launcher, a file manager's "open
+// with") passes it on with its request to come forward; one without asks as before.
+TEST_F(SingleInstance, ALaterStartPassesItsActivationTokenToTheServingCopy) {
+  if (!ToolAvailable(QStringLiteral("dbus-monitor")))
+    GTEST_SKIP() << "needs dbus-monitor";
+  ProgramCopy serving;
+  ASSERT_TRUE(ServesWithin(serving.Pid()));
+  const struct {
+    QStringList environment;
+    QString expected;
+  } cases[] = {
+      {{QStringLiteral("XDG_ACTIVATION_TOKEN=plitkon-test-token")}, QStringLiteral("member=ActivateWithToken")},
+      {{QStringLiteral("XDG_ACTIVATION_TOKEN=")}, QStringLiteral("member=Activate\n")},
+  };
+  for (const auto& c : cases) {
+    QProcess monitor;
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--session"), QStringLiteral("type='method_call',interface='%1'").arg(kAppBusInterface)});
+    QString seen;
+    const auto read = [&monitor, &seen] { return seen += QString::fromUtf8(monitor.readAllStandardOutput()); };
+    // The monitor writes its own arrival on the bus first: from then on it sees every call.
+    QTRY_VERIFY_WITH_TIMEOUT(read().contains(u"NameAcquired"), 10000);
+    ProgramCopy later({}, CopyPlatform(), {}, c.environment);
+    EXPECT_TRUE(later.EndsCleanly());
+    const QRegularExpression expected(c.expected);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return expected.match(read()).hasMatch(); }, 10000)) << seen.toStdString();
+    EXPECT_EQ(seen.contains(u"plitkon-test-token"), c.expected.contains(u"Token")) << seen.toStdString();
+    monitor.kill();
+    monitor.waitForFinished();
+  }
+  EXPECT_EQ(ServingPid(), serving.Pid());
   EXPECT_TRUE(QuitServingCopy());
   EXPECT_TRUE(serving.EndsCleanly());
 }
