@@ -159,7 +159,13 @@ void TServerForm::PointerMoved(const QPoint& global) {
 void TServerForm::keyPressEvent(QKeyEvent*) { close(); }
 void TServerForm::mousePressEvent(QMouseEvent*) { close(); }
 void TServerForm::mouseMoveEvent(QMouseEvent* event) {
-  PointerMoved(event->globalPosition().toPoint());
+  const QPoint global = event->globalPosition().toPoint();
+  if (!pointerSeen_) {
+    pointerSeen_ = true;
+    Point_ = global;
+    return;
+  }
+  PointerMoved(global);
 }
 void TServerForm::wheelEvent(QWheelEvent*) {}
 

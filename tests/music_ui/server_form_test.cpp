@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QMouseEvent>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -134,6 +135,27 @@ TEST_F(ServerFormTest, OnlyAClearMoveAfterTheFirstTwoSecondsEndsIt) {
   }
 }
 
+TEST_F(ServerFormTest, TheFirstMoveOverTheWindowCountsOnlyWhereThePointerCanBeAsked) {
+  // Where the pointer's place is known (X11), the first move is measured from it; where it is
+  // not (Wayland), that move only shows where the measuring starts.
+  const auto move = [](QWidget* form, const QPoint& global) {
+    QMouseEvent event(QEvent::MouseMove, form->mapFromGlobal(QPointF(global)), QPointF(global), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &event);
+  };
+  auto form = Form();
+  for (int tick = 0; tick < 2; ++tick) form->Timer1Timer();
+  const QPoint start = form->Point() + QPoint(50, 0);
+  move(form.get(), start);
+  EXPECT_EQ(!form->isVisible(), PointerPositionKnown());
+  if (!form->isVisible()) return;
+  EXPECT_EQ(form->Point(), start);
+  move(form.get(), start + QPoint(5, 5));
+  EXPECT_TRUE(form->isVisible()) << "no clear move";
+  move(form.get(), start + QPoint(0, 10));
+  EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(ServerFormTest, AKeyOrAButtonEndsItAndTheWheelDoesNot) {
   auto form = Form();
   QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -217,7 +239,9 @@ TEST_F(ServerFormTest, AnOscilloscopeOpenBeforeGetsItsPlaceAndBorderBack) {
   ASSERT_TRUE(scope);
   EXPECT_TRUE(scope->isVisible());
   EXPECT_FALSE(scope->windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return scope->pos() == place; })) << scope->pos().x();
+  // A Wayland compositor places the window itself.
+  if (WindowsCanBePlaced())
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scope->pos() == place; })) << scope->pos().x();
 }
 
 TEST_F(ServerFormTest, ClosingTheOscilloscopeMeanwhileLeavesNothingBehind) {
