@@ -2,6 +2,7 @@
 // (and, where windows matter, on the virtual display with its window manager).
 #include "platform/HandOverBlock.h"
 #include "platform/ProcessTable.h"
+#include "platform/StartLock.h"
 #include "settings_private_home.h"
 #include "single_copies.h"
 
@@ -26,6 +27,11 @@ class SingleInstance : public PrivateSettingsHome {
   }
   void TearDown() override {
     KillLeftoverServingCopy();
+    // A block whose owner is gone (killed, or ended before its clean-up) is what a starting
+    // copy clears away; the tests after these ones decide in this process and would see it.
+    StartLock lock;
+    if (HandOverBlock::Exists() && lock.TryAcquire(0))
+      HandOverBlock::Remove();
     PrivateSettingsHome::TearDown();
   }
   static bool NeedsDisplay() { return qEnvironmentVariableIsEmpty("DISPLAY") || !ToolAvailable(QStringLiteral("xdotool")); }
