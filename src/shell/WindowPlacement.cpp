@@ -64,8 +64,8 @@ void BringWindowForwardOnRequest(QWidget* window, const QString& activationToken
   // Qt's Wayland plugin reads this variable on each activation request and clears it once
   // used; an X11 window manager wants no token.
   static constexpr char kTokenVariable[] = "XDG_ACTIVATION_TOKEN";
-  const bool wayland = !AbilitiesOfPlatform(QGuiApplication::platformName(), false).placeWindows;
-  const bool tokenGiven = wayland && !activationToken.isEmpty();
+  const bool tokenGiven =
+      QGuiApplication::platformName().startsWith(u"wayland") && !activationToken.isEmpty();
   if (tokenGiven)
     qputenv(kTokenVariable, activationToken.toUtf8());
   BringWindowToFront(window, true, true);
