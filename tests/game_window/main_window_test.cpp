@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -299,6 +300,28 @@ TEST_F(MainWindow, TheMinimalViewShowsOnlyTheWellAndDoubleClickSwitchesBack) {
   EXPECT_EQ(w->View(), 1);
   EXPECT_FALSE(w->menuBar()->isHidden());
   EXPECT_EQ(w->WellAreaSize(), well);
+}
+
+// Offscreen has no move of the window system's own: the window follows the pointer by hand,
+// and a tremble within the drag distance is no drag.
+TEST_F(MainWindow, DraggingByTheWellMovesTheWindowOnlyPastTheDragDistance) {
+  auto w = Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  QWidget* well = w->findChild<QWidget*>(QStringLiteral("Image1"));
+  ASSERT_NE(well, nullptr);
+  const auto send = [well](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(well->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(well, &event);
+  };
+  const QPoint start = w->pos();
+  const QPoint grip(20, 20);
+  const QPoint tremble(QApplication::startDragDistance() / 2, 0);
+  send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+  send(QEvent::MouseMove, grip + tremble, Qt::LeftButton);
+  EXPECT_EQ(w->pos(), start) << "a tremble";
+  send(QEvent::MouseMove, grip + QPoint(-30, -20), Qt::LeftButton);
+  EXPECT_EQ(w->pos(), start + QPoint(-30, -20));
+  send(QEvent::MouseButtonRelease, grip + QPoint(-30, -20), Qt::NoButton);
 }
 
 std::string Text(QRect r) {
