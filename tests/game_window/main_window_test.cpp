@@ -25,6 +25,8 @@
 #include "music/MusicPlayer.h"
 #include "shell/CaptionRoom.h"
 #include "shell/Settings.h"
+#include "shell/SystemInfo.h"
+#include "shell/WindowPlacement.h"
 #include "shell/settings_private_home.h"
 
 namespace plitkon {
@@ -322,6 +324,33 @@ TEST_F(MainWindow, DraggingByTheWellMovesTheWindowOnlyPastTheDragDistance) {
   send(QEvent::MouseMove, grip + QPoint(-30, -20), Qt::LeftButton);
   EXPECT_EQ(w->pos(), start + QPoint(-30, -20));
   send(QEvent::MouseButtonRelease, grip + QPoint(-30, -20), Qt::NoButton);
+}
+
+// What the window system cannot do is not offered, and the choice made for a session that can
+// is kept: run once more on a Wayland compositor by scripts/test.
+using GameWindowOnThisPlatform = MainWindow;
+
+TEST_F(GameWindowOnThisPlatform, StayOnTopIsOfferedWhereItWorksAndItsSettingIsKept) {
+  Startup().StartStandard = true;  // the mode the item belongs to
+  WriteBool(QStringLiteral("StayOnTop"), true);
+  WriteInteger(QStringLiteral("Left"), 12);
+  WriteInteger(QStringLiteral("Top"), 34);
+  {
+    auto w = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QAction* onTop = w->Item(QStringLiteral("MIStayOnTop"));
+    EXPECT_EQ(onTop->isEnabled(), StayOnTopAvailable());
+    EXPECT_EQ(onTop->toolTip().contains(QStringLiteral("Wayland")), !StayOnTopAvailable());
+    EXPECT_TRUE(onTop->isChecked());
+    w->SplashClosed();  // where the stored choice takes effect
+    EXPECT_EQ(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint), StayOnTopAvailable());
+  }
+  Startup().StartStandard = false;
+  EXPECT_TRUE(ReadBool(QStringLiteral("StayOnTop"), false)) << "written back unchanged";
+  if (!WindowsCanBePlaced()) {
+    EXPECT_EQ(ReadInteger(QStringLiteral("Left"), 0), 12) << "no place that was never applied";
+    EXPECT_EQ(ReadInteger(QStringLiteral("Top"), 0), 34);
+  }
 }
 
 std::string Text(QRect r) {
