@@ -212,13 +212,23 @@ TEST_F(ServerFormTest, TheDesktopsScreenSaverIsHeldWhileItRunsAndGivenBackAfter)
   EXPECT_TRUE(NoModalOpen());
 }
 
+// Where windows stay on top the oscilloscope plays borderless above the screen saver; where
+// they do not (Wayland), inside it, centred, leaving its clicks and moves to the screen saver.
+bool InFrontOfTheScreenSaver(const QWidget* scope) {
+  if (StayOnTopAvailable()) return scope->isWindow() && (scope->windowFlags() & Qt::FramelessWindowHint);
+  const QWidget* saver = scope->parentWidget();
+  return saver != nullptr && saver->objectName() == QStringLiteral("ServerForm") &&
+         scope->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+         (scope->geometry().center() - saver->rect().center()).manhattanLength() <= 2;
+}
+
 TEST_F(ServerFormTest, AnOscilloscopeOpenedForItIsGoneAfter) {
   ASSERT_EQ(ScopeForm(), nullptr);
   CloseWhenShown([] {
     TScopeForm* scope = ScopeForm();
     ASSERT_NE(scope, nullptr);
     EXPECT_TRUE(scope->isVisible());
-    EXPECT_TRUE(scope->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(InFrontOfTheScreenSaver(scope));
     // Starting another screen saver meanwhile does nothing.
     RunScreenSaver(false);
     EXPECT_TRUE(ScreenSaverExists());
@@ -234,10 +244,11 @@ TEST_F(ServerFormTest, AnOscilloscopeOpenBeforeGetsItsPlaceAndBorderBack) {
   ASSERT_TRUE(scope);
   scope->move(40, 30);
   const QPoint place = scope->pos();
-  CloseWhenShown([scope] { EXPECT_TRUE(scope->windowFlags() & Qt::FramelessWindowHint); });
+  CloseWhenShown([scope] { EXPECT_TRUE(InFrontOfTheScreenSaver(scope)); });
   RunScreenSaver(true);
   ASSERT_TRUE(scope);
   EXPECT_TRUE(scope->isVisible());
+  EXPECT_TRUE(scope->isWindow());
   EXPECT_FALSE(scope->windowFlags() & Qt::FramelessWindowHint);
   // A Wayland compositor places the window itself.
   if (WindowsCanBePlaced())
