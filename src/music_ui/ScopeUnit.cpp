@@ -449,6 +449,12 @@ void TScopeForm::PictureMoved(const QPoint& global, bool leftDown) {
     MMF_ = global;
     return;
   }
+  // A Wayland compositor moves a window only itself, following the pointer.
+  if (!WindowsCanBePlaced()) {
+    if (windowHandle()) windowHandle()->startSystemMove();
+    MMF_ = global;
+    return;
+  }
   const QScreen* screen = this->screen();
   const QRect desktop = screen ? screen->availableVirtualGeometry() : QRect(0, 0, 0, 0);
   const int right = desktop.x() + desktop.width();
