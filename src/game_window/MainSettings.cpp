@@ -19,6 +19,7 @@
 #include "shell/ProgramRestart.h"
 #include "shell/Settings.h"
 #include "shell/SystemInfo.h"
+#include "shell/WindowPlacement.h"
 
 namespace plitkon {
 
@@ -71,6 +72,7 @@ void TMainForm::LoadSettings() {
   QAction* onTop = Item(QStringLiteral("MIStayOnTop"));
   onTop->setEnabled(standardMode_);
   onTop->setChecked(standardMode_ && ReadBool(QStringLiteral("StayOnTop"), false));
+  if (standardMode_) OfferStayOnTop(onTop);
   Item(QStringLiteral("MIMinimizeToTray"))
       ->setChecked(DesktopShellRuns() && ReadBool(QStringLiteral("MinimizeToTray"), false));
   Item(QStringLiteral("MINotHide"))->setChecked(!standardMode_);
@@ -107,9 +109,7 @@ void TMainForm::SaveSettings() {
   }
   WriteBool(QStringLiteral("ShowListMusic"),
             musicWindowWasOpen_ || Player().MusicFormExists.load());
-  const QPoint at = frameGeometry().topLeft();
-  WriteInteger(QStringLiteral("Left"), at.x());
-  WriteInteger(QStringLiteral("Top"), at.y());
+  WriteWindowPosition(QStringLiteral("Left"), QStringLiteral("Top"), frameGeometry().topLeft());
   for (const BoolSetting& s : kItemSettings)
     WriteBool(QString::fromLatin1(s.key), Item(QString::fromLatin1(s.item))->isChecked());
   WriteBool(QStringLiteral("StayOnTop"), Item(QStringLiteral("MIStayOnTop"))->isChecked());
@@ -270,6 +270,8 @@ void TMainForm::ResetToDefaults() {
 }
 
 void TMainForm::SetStayOnTop(bool on) {
+  // Where the hint does nothing the stored choice is kept for the sessions that have it.
+  if (!StayOnTopAvailable()) return;
   const bool visible = isVisible();
   setWindowFlag(Qt::WindowStaysOnTopHint, on);
   if (visible) show();

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "components/JOVTrayIcon.h"
 #include "game_window/QtGameTimers.h"
@@ -340,6 +341,13 @@ void TMainForm::WireGame() {
   });
   connect(image1_, &WellImage::dragged, this, [this](QPoint at) {
     if (!dragArmed_) return;
+    // The window system's own move follows the pointer on X11 as on Wayland, where a client
+    // cannot place its window at all; a small tremble of a click is no drag yet.
+    if ((at - dragOrigin_).manhattanLength() < QApplication::startDragDistance()) return;
+    if (windowHandle() && windowHandle()->startSystemMove()) {
+      dragArmed_ = false;
+      return;
+    }
     const QRect screen = this->screen()->geometry();
     const QSize outer = frameGeometry().size();
     QPoint to = pos() + at - dragOrigin_;

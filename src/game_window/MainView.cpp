@@ -146,7 +146,7 @@ void TMainForm::SetView(int view) {
     else item->setShortcut({});
   }
   Qt::WindowFlags flags = normal ? kNormalFlags : (Qt::Window | Qt::FramelessWindowHint);
-  flags.setFlag(Qt::WindowStaysOnTopHint, Item(QStringLiteral("MIStayOnTop"))->isChecked());
+  flags.setFlag(Qt::WindowStaysOnTopHint, Item(QStringLiteral("MIStayOnTop"))->isChecked() && StayOnTopAvailable());
   if (visible && windowHandle()) {
     // The flags go to the window as it is. Re-creating it (as setWindowFlags does) would hide
     // it: Qt takes the activation away then and does not give it back on showing, though the

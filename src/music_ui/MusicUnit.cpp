@@ -475,7 +475,7 @@ QMenu* TMusicForm::BuildAppearanceMenus(QMenu* parent) {
     item->setData(alpha);
     connect(item, &QAction::triggered, this, [this, alpha] { SetWindowOpacity(this, alpha, false); });
   }
-  layered->menuAction()->setVisible(WindowOpacityAvailable());
+  OfferTranslucency(layered->menuAction());
 
   // The tool buttons of the choice bar drop these down.
   const auto dropDown = [this](const char* button, QMenu* menu) {
@@ -762,8 +762,7 @@ void TMusicForm::BeforeClose() {
   WriteInteger(key(kListTB2Left), ToolBar2_->x());
   if (!isMinimized() && !isMaximized()) {
     const QRect whole = frameGeometry();
-    WriteInteger(key(kListTop), whole.top());
-    WriteInteger(key(kListLeft), whole.left());
+    WriteWindowPosition(key(kListLeft), key(kListTop), whole.topLeft());
     WriteInteger(key(kListWidth), whole.width());
     WriteInteger(key(kListHeight), whole.height());
   }

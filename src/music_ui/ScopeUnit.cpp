@@ -150,8 +150,7 @@ TScopeForm::~TScopeForm() {
   g_carried = renderer_.State().Carried;
   if (SettingsWritable()) {
     const QPoint place = FullScreen_ ? normalPos_ : pos();
-    WriteInteger(QStringLiteral("ScopeTop"), place.y());
-    WriteInteger(QStringLiteral("ScopeLeft"), place.x());
+    WriteWindowPosition(QStringLiteral("ScopeLeft"), QStringLiteral("ScopeTop"), place);
     WriteInteger(QStringLiteral("ScopeStyle"), ScopeKind_);
   }
 }
@@ -448,6 +447,12 @@ void TScopeForm::PicturePressed(const QPoint& global) { MMF_ = global; }
 
 void TScopeForm::PictureMoved(const QPoint& global, bool leftDown) {
   if (windowState() != Qt::WindowNoState || FullScreen_ || !leftDown) {
+    MMF_ = global;
+    return;
+  }
+  // A Wayland compositor moves a window only itself, following the pointer.
+  if (!WindowsCanBePlaced()) {
+    if (windowHandle()) windowHandle()->startSystemMove();
     MMF_ = global;
     return;
   }

@@ -159,7 +159,13 @@ void TServerForm::PointerMoved(const QPoint& global) {
 void TServerForm::keyPressEvent(QKeyEvent*) { close(); }
 void TServerForm::mousePressEvent(QMouseEvent*) { close(); }
 void TServerForm::mouseMoveEvent(QMouseEvent* event) {
-  PointerMoved(event->globalPosition().toPoint());
+  const QPoint global = event->globalPosition().toPoint();
+  if (!pointerSeen_) {
+    pointerSeen_ = true;
+    Point_ = global;
+    return;
+  }
+  PointerMoved(global);
 }
 void TServerForm::wheelEvent(QWheelEvent*) {}
 
@@ -189,11 +195,20 @@ void RunScreenSaver(bool withScope) {
   QPointer<TScopeForm> scope;
   bool existed = false;
   QPoint place;
+  // A Wayland compositor keeps no window above a full-screen one and places none: there the
+  // oscilloscope plays inside the screen saver's window, where clicks and moves over it are
+  // the screen saver's, for the time it runs.
+  const bool inside = withScope && !StayOnTopAvailable();
   if (withScope) {
     existed = ScopeForm() != nullptr;
     OpenScope();
     scope = ScopeForm();
-    if (scope) {
+    if (scope && inside) {
+      scope->setParent(server.get(), Qt::Widget);
+      scope->setAttribute(Qt::WA_TransparentForMouseEvents);
+      scope->move((server->width() - scope->width()) / 2, (server->height() - scope->height()) / 2);
+      scope->show();
+    } else if (scope) {
       place = scope->pos();
       scope->SetBorder(false);
       if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -205,8 +220,15 @@ void RunScreenSaver(bool withScope) {
     }
   }
   server->RunModal();
-  // The oscilloscope may have been closed meanwhile; then there is nothing to put back.
-  if (withScope && scope) {
+  if (inside && scope) {
+    scope->hide();
+    scope->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    scope->setParent(nullptr);
+    scope->SetBorder(true);
+    if (existed) scope->show();
+    else scope->close();
+  } else if (withScope && scope) {
+    // The oscilloscope may have been closed meanwhile; then there is nothing to put back.
     if (!existed) scope->hide();
     scope->SetBorder(true);
     // The frame comes back with the new native window; placing the frame itself keeps the

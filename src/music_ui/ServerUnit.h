@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "shell/WindowPlacement.h"
+
 class QEventLoop;
 class QTimer;
 
@@ -71,6 +73,10 @@ class TServerForm : public QWidget {
   int TextW_ = 0, TextH_ = 0, TextW2_ = 0, TextH2_ = 0, TextW31_ = 0, TextH5_ = 0;
   int X_ = 0, Y_ = 0;
   QPoint Point_;
+  // Where the pointer is can be asked on X11 at any time; a Wayland compositor tells a window
+  // only of the moves over it, so there the first move over this window is where the
+  // measuring starts, not a move.
+  bool pointerSeen_ = PointerPositionKnown();
 };
 
 // The screen saver, alone (inside the modal bracket) or with the oscilloscope in front. Does

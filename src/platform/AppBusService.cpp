@@ -55,9 +55,11 @@ uint AppBusService::CopyData(uint dwData, const QString& text) {
   return handlers_.copyData ? handlers_.copyData(dwData, text) : 1;
 }
 
-void AppBusService::Activate() {
+void AppBusService::Activate() { ActivateWithToken({}); }
+
+void AppBusService::ActivateWithToken(const QString& activationToken) {
   if (CallerAllowed() && handlers_.activate)
-    handlers_.activate();
+    handlers_.activate(activationToken);
 }
 
 void AppBusService::Quit() {
@@ -89,9 +91,19 @@ bool AppBusServiceHasOwner(const QString& serviceName) {
   return reply.isValid() && reply.value();
 }
 
-bool CallAppActivate(const QString& serviceName, int timeoutMs) {
+bool CallAppActivate(const QString& serviceName, int timeoutMs, const QString& activationToken) {
+  if (!activationToken.isEmpty()) {
+    const QDBusMessage reply =
+        call(serviceName, QStringLiteral("ActivateWithToken"), {activationToken}, timeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+      return true;
+    if (reply.errorName() != QDBusError::errorString(QDBusError::UnknownMethod))
+      return false;
+  }
   return call(serviceName, QStringLiteral("Activate"), {}, timeoutMs).type() == QDBusMessage::ReplyMessage;
 }
+
+QString LaunchActivationToken() { return qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); }
 
 bool CallAppQuit(const QString& serviceName) {
   // A copy that quits at once may be gone before its answer leaves: do not wait for one. The

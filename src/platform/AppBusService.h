@@ -6,6 +6,9 @@
 //   CopyData(u dwData, s text) -> u   dwData 1 hands text over as a command line and answers 0;
 //                                     any other dwData is ignored with the answer 1
 //   Activate()                        brings the main window forward (when it is visible)
+//   ActivateWithToken(s token)        the same, with the caller's XDG activation token, which
+//                                     a Wayland compositor wants before it lets a window of
+//                                     another process take the focus; "" is Activate()
 //   Quit()                            ends the run loop at once (when the main window is visible)
 //
 // What the calls do is the owner's business (the handlers); this class only carries them.
@@ -29,7 +32,8 @@ class AppBusService : public QObject, protected QDBusContext {
  public:
   struct Handlers {
     std::function<uint(uint dwData, const QString& text)> copyData;
-    std::function<void()> activate;
+    // The activation token the caller passed; empty from Activate().
+    std::function<void(const QString& activationToken)> activate;
     std::function<void()> quit;
   };
 
@@ -46,6 +50,7 @@ class AppBusService : public QObject, protected QDBusContext {
  public slots:
   Q_SCRIPTABLE uint CopyData(uint dwData, const QString& text);
   Q_SCRIPTABLE void Activate();
+  Q_SCRIPTABLE void ActivateWithToken(const QString& activationToken);
   Q_SCRIPTABLE void Quit();
 
  private:
@@ -61,6 +66,12 @@ class AppBusService : public QObject, protected QDBusContext {
 // so nothing is left unsent when the caller ends right afterwards.
 // Whether the name has an owner: a serving copy's main window exists.
 bool AppBusServiceHasOwner(const QString& serviceName = kAppBusServiceName);
-bool CallAppActivate(const QString& serviceName = kAppBusServiceName, int timeoutMs = 2000);
+// With a token, ActivateWithToken carries it; a serving copy that does not know that method
+// (an older one) is asked with Activate instead.
+bool CallAppActivate(const QString& serviceName = kAppBusServiceName, int timeoutMs = 2000,
+                     const QString& activationToken = {});
+// The activation token the desktop gave this process when it started it (a launcher, a file
+// manager's "open with"), for the copy that this start hands over to; empty when none came.
+QString LaunchActivationToken();
 // Sends Quit without waiting for an answer (a copy that quits may not give one).
 bool CallAppQuit(const QString& serviceName = kAppBusServiceName);

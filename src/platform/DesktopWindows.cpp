@@ -17,6 +17,9 @@
 
 namespace {
 
+// The longest a later start waits for the serving copy to take its activation token.
+constexpr int kActivateWithTokenWaitMs = 2000;
+
 struct FreeDeleter {
   void operator()(void* pointer) const { std::free(pointer); }
 };
@@ -196,6 +199,13 @@ bool X11CompositingManagerRuns() {
 }
 
 void AskRunningCopyToComeForward() {
+  // The desktop's activation token for this start lets a Wayland compositor hand the focus to
+  // the serving copy's window; it travels with the request, which then has to be answered
+  // (an older serving copy that knows no tokens is asked again without).
+  if (const QString token = LaunchActivationToken(); !token.isEmpty()) {
+    CallAppActivate(kAppBusServiceName, kActivateWithTokenWaitMs, token);
+    return;
+  }
   QDBusMessage call = QDBusMessage::createMethodCall(kAppBusServiceName, kAppBusObjectPath,
                                                      kAppBusInterface, QStringLiteral("Activate"));
   call.setAutoStartService(false);

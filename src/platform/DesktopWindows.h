@@ -19,6 +19,7 @@ bool BringForeignWindowToFront(quint32 window, bool recentre);
 // that windows can be translucent. False without an X11 display.
 bool X11CompositingManagerRuns();
 
-// Asks the serving copy of this program to come forward, through its D-Bus service. Does not
-// wait for an answer and starts no service.
+// Asks the serving copy of this program to come forward, through its D-Bus service, passing
+// on this process's activation token when the desktop gave it one. Waits for an answer only
+// with a token (at most two seconds); starts no service.
 void AskRunningCopyToComeForward();

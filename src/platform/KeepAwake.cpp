@@ -4,6 +4,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QGuiApplication>
 #include <QVariantMap>
 #include <QLoggingCategory>
 #include <QVariantList>
@@ -159,7 +160,17 @@ void ScreenSaverInhibit::Release() {
   cookie_ = 0;
 }
 
+bool X11ScreenSaverFallbackApplies(QStringView platformName, bool x11DisplayNamed) {
+  return x11DisplayNamed || !platformName.startsWith(u"wayland");
+}
+
 bool ScreenSaverInhibit::SuspendX11() {
+  const QString platform =
+      qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::platformName() : QString();
+  if (!X11ScreenSaverFallbackApplies(platform, !x11Display_.isEmpty())) {
+    qCDebug(lcKeepAwake) << "a Wayland session: no X server's screen saver to suspend";
+    return false;
+  }
   Display* display = XOpenDisplay(x11Display_.isEmpty() ? nullptr : x11Display_.constData());
   if (!display) {
     qCDebug(lcKeepAwake) << "no X server for the screen-saver fallback";

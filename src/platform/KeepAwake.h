@@ -7,8 +7,9 @@
 // - ScreenSaverInhibit keeps the system's screen saver (and display power-off) away while the
 //   program's own screen saver runs, and lets it back when released or destroyed. It asks the
 //   desktop portal first (org.freedesktop.portal.Inhibit, the idle flag), which every desktop
-//   with portals honours; then the ScreenSaver service; then the X server's MIT-SCREEN-SAVER
-//   extension. Only services already running are asked: none is started for this.
+//   with portals honours; then the ScreenSaver service; then, in an X11 session, the X
+//   server's MIT-SCREEN-SAVER extension. Only services already running are asked: none is
+//   started for this.
 //
 // Threading: the user-interface thread makes every call. Each bus call waits for its answer
 // for at most half a second, so a desktop service that hangs stalls the window that briefly
@@ -20,6 +21,7 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QString>
+#include <QStringView>
 
 struct _XDisplay;
 
@@ -30,13 +32,18 @@ namespace plitkon {
 // not answer in time.
 bool SimulateUserActivity(const QDBusConnection& bus = QDBusConnection::sessionBus());
 
+// Whether the X server's screen saver is the one to suspend: not in a Wayland session (Qt's
+// platform named "wayland..."), where an X server at hand is Xwayland, whose screen saver
+// governs nothing of the session, unless the caller named that X server itself.
+bool X11ScreenSaverFallbackApplies(QStringView platformName, bool x11DisplayNamed);
+
 class ScreenSaverInhibit {
  public:
   enum class Means { kNone, kPortal, kBus, kX11 };
 
   // `bus` carries the Inhibit and UnInhibit calls (both must travel on one connection, the
   // service ties the cookie to it). `x11Display` names the X server for the fallback; empty
-  // means $DISPLAY.
+  // means $DISPLAY in an X11 session and no fallback in a Wayland one.
   explicit ScreenSaverInhibit(QDBusConnection bus = QDBusConnection::sessionBus(),
                               QByteArray x11Display = {});
   ~ScreenSaverInhibit();

@@ -12,6 +12,7 @@
 
 #include "components/JOVCursorTo.h"
 #include "shell/PointerReleaseWatch.h"
+#include "shell/WindowPlacement.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ TDialogAttention::TDialogAttention(QWidget* dialog, const QMetaObject& dialogCla
   connect(FCursorTo, &TJOVCursorTo::OnMouseEnter, this, [this] {
     if (FFlashStart) ShowFlash(false);
   });
-  if (openingTarget != nullptr) {
+  // A Wayland client cannot move the pointer: the glide would only ask for it at every step.
+  if (openingTarget != nullptr && PointerPositionKnown()) {
     FCursorTo->SetToControl(openingTarget);
     FCursorTo->SetEnabled(true);
   }

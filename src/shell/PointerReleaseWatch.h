@@ -9,6 +9,11 @@
 //   a click on its title bar shows here (the title bar belongs to the window manager and its
 //   clicks never reach the program); reported as a left-button release on that window. Window
 //   managers that keep the focus on the modal dialog (openbox) let nothing through for it.
+// On Wayland nothing is reported: the compositor tells a client of the pointer over its own
+// surfaces only, Qt drops what a blocked window gets before any filter, as on X11, and Qt's
+// mouse grab, which would pass it on, is refused there for all but pop-up windows. Lost there:
+// the dialogs' attention on a click beside them (AttentionHelpers); the pointer's glide onto
+// a dialog's button is lost anyway, as a Wayland client cannot move the pointer.
 // Other platforms report nothing by themselves; DeliverPointerRelease feeds the hooks from
 // anywhere (tests, other sources).
 #include <QtGlobal>

@@ -34,6 +34,8 @@ constexpr int kRestartWaitMs = 10000;
 constexpr unsigned long kQuitPauseMs = 500;
 // The longest wait for the splash window to appear.
 constexpr int kSplashShowWaitMs = 300;
+// The longest wait for the serving copy's answer to a request to come forward.
+constexpr int kActivateWaitMs = 2000;
 
 // A call that waits for the bus's answer has left after everything sent before it: a process
 // about to end makes sure its requests to the serving copy are on their way.
@@ -90,7 +92,7 @@ TStartDecision TServingCopy::Decide(const QStringList& arguments) {
     // The winner creates its block a moment after taking the lock: the files of this start
     // still reach it.
     HandOverCommandLine(arguments);
-    CallAppActivate();
+    CallAppActivate(kAppBusServiceName, kActivateWaitMs, LaunchActivationToken());
     return TStartDecision::BroughtForward;
   }
   // What the previous copy wrote while it ended is read now.
@@ -118,11 +120,11 @@ void TServingCopy::Release() {
   lock_->Release();
 }
 
-void ActivateMainWindow() {
+void ActivateMainWindow(const QString& activationToken) {
   QWidget* window = MainWindow();
   if (!window || !window->isVisible())
     return;
-  BringWindowToFront(window, true, true);
+  BringWindowForwardOnRequest(window, activationToken);
   // A window manager may refuse a program's own request to take the focus away from the
   // window the user works in; asked as a pager does, it brings the window forward.
   if (QGuiApplication::platformName() == u"xcb")

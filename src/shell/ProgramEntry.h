@@ -65,9 +65,9 @@ class TServingCopy {
   std::unique_ptr<AppBusService> service_;
 };
 
-// The service's answers to Activate and Quit: only a shown main window comes forward or
-// quits the run loop.
-void ActivateMainWindow();
+// The service's answers to Activate (with the caller's activation token, if any) and Quit:
+// only a shown main window comes forward or quits the run loop.
+void ActivateMainWindow(const QString& activationToken = {});
 void QuitIfMainWindowShown();
 
 // Runs the program with its arguments (without the program's name): every start-up step,

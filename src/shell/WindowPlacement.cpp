@@ -3,8 +3,13 @@
 #include "platform/DesktopWindows.h"
 #include "shell/Settings.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,6 +57,27 @@ void BringWindowToFront(QWidget* window, bool activate, bool recentre) {
   }
 }
 
+void BringWindowForwardOnRequest(QWidget* window, const QString& activationToken,
+                                 int attentionAfterMs) {
+  if (!window)
+    return;
+  // Qt's Wayland plugin reads this variable on each activation request and clears it once
+  // used; an X11 window manager wants no token.
+  static constexpr char kTokenVariable[] = "XDG_ACTIVATION_TOKEN";
+  const bool tokenGiven =
+      QGuiApplication::platformName().startsWith(u"wayland") && !activationToken.isEmpty();
+  if (tokenGiven)
+    qputenv(kTokenVariable, activationToken.toUtf8());
+  BringWindowToFront(window, true, true);
+  // A compositor without the activation protocol leaves the token unused.
+  if (tokenGiven)
+    qunsetenv(kTokenVariable);
+  QTimer::singleShot(attentionAfterMs, window, [window = QPointer<QWidget>(window)] {
+    if (window && window->isVisible() && !window->isActiveWindow())
+      QApplication::alert(window);
+  });
+}
+
 void CentreIfOffScreen(QWidget* window, bool force) {
   if (!window)
     return;
@@ -95,6 +121,13 @@ QPoint ReadWindowPosition(const QString& leftKey, const QString& topKey, int def
   return PlaceInWorkArea(stored, QSize(width, height), holder->availableGeometry());
 }
 
+void WriteWindowPosition(const QString& leftKey, const QString& topKey, const QPoint& at) {
+  if (!WindowsCanBePlaced())
+    return;
+  WriteInteger(leftKey, at.x());
+  WriteInteger(topKey, at.y());
+}
+
 QRect FitRectIntoArea(const QRect& rect, const QRect& workArea) {
   int left = std::max(rect.x(), workArea.left());
   int top = std::max(rect.y(), workArea.top());
@@ -116,14 +149,64 @@ QRect FitRectIntoWorkArea(const QRect& rect) {
   return FitRectIntoArea(rect, holder->availableGeometry());
 }
 
-bool WindowOpacityAvailable() {
-  const QString platform = QGuiApplication::platformName();
-  if (platform.startsWith(u"wayland"))
-    return true;
-  if (platform == u"xcb")
-    return X11CompositingManagerRuns();
-  return false;
+WindowSystemAbilities AbilitiesOfPlatform(QStringView platformName, bool x11Compositing) {
+  WindowSystemAbilities abilities;
+  // "wayland", "wayland-egl", "wayland-brcm": every variant of the plugin.
+  if (platformName.startsWith(u"wayland")) {
+    abilities.placeWindows = false;
+    abilities.stayOnTop = false;
+    abilities.translucency = false;
+    abilities.pointerPosition = false;
+    abilities.unavailableReason = QStringLiteral("Недоступно в сеансе Wayland");
+    return abilities;
+  }
+  abilities.translucency = platformName == u"xcb" && x11Compositing;
+  if (!abilities.translucency)
+    abilities.unavailableReason = QStringLiteral("Нужен композитный оконный менеджер");
+  return abilities;
 }
+
+WindowSystemAbilities WindowSystem() {
+  const QString platform = QGuiApplication::platformName();
+  return AbilitiesOfPlatform(platform, platform == u"xcb" && X11CompositingManagerRuns());
+}
+
+bool WindowsCanBePlaced() {
+  return AbilitiesOfPlatform(QGuiApplication::platformName(), false).placeWindows;
+}
+
+bool StayOnTopAvailable() {
+  return AbilitiesOfPlatform(QGuiApplication::platformName(), false).stayOnTop;
+}
+
+bool PointerPositionKnown() {
+  return AbilitiesOfPlatform(QGuiApplication::platformName(), false).pointerPosition;
+}
+
+void OfferWhereAvailable(QAction* item, bool available, const QString& reason) {
+  if (!item)
+    return;
+  item->setEnabled(available);
+  item->setToolTip(available ? QString() : reason);
+  if (available)
+    return;
+  // A menu shows no tooltips of its own unless asked; a submenu's item stands in its parent.
+  for (QObject* holder : item->associatedObjects())
+    if (auto* menu = qobject_cast<QMenu*>(holder))
+      menu->setToolTipsVisible(true);
+}
+
+void OfferTranslucency(QAction* item) {
+  const WindowSystemAbilities here = WindowSystem();
+  OfferWhereAvailable(item, here.translucency, here.unavailableReason);
+}
+
+void OfferStayOnTop(QAction* item) {
+  const WindowSystemAbilities here = AbilitiesOfPlatform(QGuiApplication::platformName(), false);
+  OfferWhereAvailable(item, here.stayOnTop, here.unavailableReason);
+}
+
+bool WindowOpacityAvailable() { return WindowSystem().translucency; }
 
 bool ApplyStoredOpacity(QWidget* window, const QString& key, int defaultAlpha) {
   if (!window || !WindowOpacityAvailable())

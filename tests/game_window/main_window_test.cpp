@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -24,6 +25,8 @@
 #include "music/MusicPlayer.h"
 #include "shell/CaptionRoom.h"
 #include "shell/Settings.h"
+#include "shell/SystemInfo.h"
+#include "shell/WindowPlacement.h"
 #include "shell/settings_private_home.h"
 
 namespace plitkon {
@@ -333,6 +336,55 @@ TEST_F(MainWindow, TheMinimalViewShowsOnlyTheWellAndDoubleClickSwitchesBack) {
   EXPECT_EQ(w->View(), 1);
   EXPECT_FALSE(w->menuBar()->isHidden());
   EXPECT_EQ(w->WellAreaSize(), well);
+}
+
+// Offscreen has no move of the window system's own: the window follows the pointer by hand,
+// and a tremble within the drag distance is no drag.
+TEST_F(MainWindow, DraggingByTheWellMovesTheWindowOnlyPastTheDragDistance) {
+  auto w = Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  QWidget* well = w->findChild<QWidget*>(QStringLiteral("Image1"));
+  ASSERT_NE(well, nullptr);
+  const auto send = [well](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(well->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(well, &event);
+  };
+  const QPoint start = w->pos();
+  const QPoint grip(20, 20);
+  const QPoint tremble(QApplication::startDragDistance() / 2, 0);
+  send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+  send(QEvent::MouseMove, grip + tremble, Qt::LeftButton);
+  EXPECT_EQ(w->pos(), start) << "a tremble";
+  send(QEvent::MouseMove, grip + QPoint(-30, -20), Qt::LeftButton);
+  EXPECT_EQ(w->pos(), start + QPoint(-30, -20));
+  send(QEvent::MouseButtonRelease, grip + QPoint(-30, -20), Qt::NoButton);
+}
+
+// What the window system cannot do is not offered, and the choice made for a session that can
+// is kept: run once more on a Wayland compositor by scripts/test.
+using GameWindowOnThisPlatform = MainWindow;
+
+TEST_F(GameWindowOnThisPlatform, StayOnTopIsOfferedWhereItWorksAndItsSettingIsKept) {
+  Startup().StartStandard = true;  // the mode the item belongs to
+  WriteBool(QStringLiteral("StayOnTop"), true);
+  WriteInteger(QStringLiteral("Left"), 12);
+  WriteInteger(QStringLiteral("Top"), 34);
+  {
+    auto w = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QAction* onTop = w->Item(QStringLiteral("MIStayOnTop"));
+    EXPECT_EQ(onTop->isEnabled(), StayOnTopAvailable());
+    EXPECT_EQ(onTop->toolTip().contains(QStringLiteral("Wayland")), !StayOnTopAvailable());
+    EXPECT_TRUE(onTop->isChecked());
+    w->SplashClosed();  // where the stored choice takes effect
+    EXPECT_EQ(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint), StayOnTopAvailable());
+  }
+  Startup().StartStandard = false;
+  EXPECT_TRUE(ReadBool(QStringLiteral("StayOnTop"), false)) << "written back unchanged";
+  if (!WindowsCanBePlaced()) {
+    EXPECT_EQ(ReadInteger(QStringLiteral("Left"), 0), 12) << "no place that was never applied";
+    EXPECT_EQ(ReadInteger(QStringLiteral("Top"), 0), 34);
+  }
 }
 
 std::string Text(QRect r) {

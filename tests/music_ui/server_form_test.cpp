@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QMouseEvent>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -134,6 +135,27 @@ TEST_F(ServerFormTest, OnlyAClearMoveAfterTheFirstTwoSecondsEndsIt) {
   }
 }
 
+TEST_F(ServerFormTest, TheFirstMoveOverTheWindowCountsOnlyWhereThePointerCanBeAsked) {
+  // Where the pointer's place is known (X11), the first move is measured from it; where it is
+  // not (Wayland), that move only shows where the measuring starts.
+  const auto move = [](QWidget* form, const QPoint& global) {
+    QMouseEvent event(QEvent::MouseMove, form->mapFromGlobal(QPointF(global)), QPointF(global), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &event);
+  };
+  auto form = Form();
+  for (int tick = 0; tick < 2; ++tick) form->Timer1Timer();
+  const QPoint start = form->Point() + QPoint(50, 0);
+  move(form.get(), start);
+  EXPECT_EQ(!form->isVisible(), PointerPositionKnown());
+  if (!form->isVisible()) return;
+  EXPECT_EQ(form->Point(), start);
+  move(form.get(), start + QPoint(5, 5));
+  EXPECT_TRUE(form->isVisible()) << "no clear move";
+  move(form.get(), start + QPoint(0, 10));
+  EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(ServerFormTest, AKeyOrAButtonEndsItAndTheWheelDoesNot) {
   auto form = Form();
   QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -190,13 +212,23 @@ TEST_F(ServerFormTest, TheDesktopsScreenSaverIsHeldWhileItRunsAndGivenBackAfter)
   EXPECT_TRUE(NoModalOpen());
 }
 
+// Where windows stay on top the oscilloscope plays borderless above the screen saver; where
+// they do not (Wayland), inside it, centred, leaving its clicks and moves to the screen saver.
+bool InFrontOfTheScreenSaver(const QWidget* scope) {
+  if (StayOnTopAvailable()) return scope->isWindow() && (scope->windowFlags() & Qt::FramelessWindowHint);
+  const QWidget* saver = scope->parentWidget();
+  return saver != nullptr && saver->objectName() == QStringLiteral("ServerForm") &&
+         scope->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+         (scope->geometry().center() - saver->rect().center()).manhattanLength() <= 2;
+}
+
 TEST_F(ServerFormTest, AnOscilloscopeOpenedForItIsGoneAfter) {
   ASSERT_EQ(ScopeForm(), nullptr);
   CloseWhenShown([] {
     TScopeForm* scope = ScopeForm();
     ASSERT_NE(scope, nullptr);
     EXPECT_TRUE(scope->isVisible());
-    EXPECT_TRUE(scope->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(InFrontOfTheScreenSaver(scope));
     // Starting another screen saver meanwhile does nothing.
     RunScreenSaver(false);
     EXPECT_TRUE(ScreenSaverExists());
@@ -212,12 +244,15 @@ TEST_F(ServerFormTest, AnOscilloscopeOpenBeforeGetsItsPlaceAndBorderBack) {
   ASSERT_TRUE(scope);
   scope->move(40, 30);
   const QPoint place = scope->pos();
-  CloseWhenShown([scope] { EXPECT_TRUE(scope->windowFlags() & Qt::FramelessWindowHint); });
+  CloseWhenShown([scope] { EXPECT_TRUE(InFrontOfTheScreenSaver(scope)); });
   RunScreenSaver(true);
   ASSERT_TRUE(scope);
   EXPECT_TRUE(scope->isVisible());
+  EXPECT_TRUE(scope->isWindow());
   EXPECT_FALSE(scope->windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return scope->pos() == place; })) << scope->pos().x();
+  // A Wayland compositor places the window itself.
+  if (WindowsCanBePlaced())
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scope->pos() == place; })) << scope->pos().x();
 }
 
 TEST_F(ServerFormTest, ClosingTheOscilloscopeMeanwhileLeavesNothingBehind) {

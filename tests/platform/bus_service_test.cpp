@@ -61,14 +61,26 @@ TEST_F(BusService, CopyDataCarriesItsArgumentsToTheHandlerAndItsAnswerBack) {
 }
 
 TEST_F(BusService, ActivateAndQuitReachTheirHandlers) {
-  int activated = 0;
+  QStringList tokens;
   int quit = 0;
-  AppBusService service({{}, [&] { ++activated; }, [&] { ++quit; }}, name_);
+  AppBusService service({{}, [&](const QString& token) { tokens.append(token); }, [&] { ++quit; }}, name_);
   ASSERT_TRUE(service.Register());
   EXPECT_EQ(Call(QStringLiteral("Activate")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(Call(QStringLiteral("ActivateWithToken"), {QStringLiteral("launcher-42")}).type(),
+            QDBusMessage::ReplyMessage);
   EXPECT_EQ(Call(QStringLiteral("Quit")).type(), QDBusMessage::ReplyMessage);
-  EXPECT_EQ(activated, 1);
+  EXPECT_EQ(tokens, (QStringList{QString(), QStringLiteral("launcher-42")}));
   EXPECT_EQ(quit, 1);
+}
+
+TEST_F(BusService, ALaterStartsRequestCarriesItsTokenOnlyWhenItHasOne) {
+  QStringList tokens;
+  AppBusService service({{}, [&](const QString& token) { tokens.append(token); }, {}}, name_);
+  ASSERT_TRUE(service.Register());
+  // The name is this connection's own, so the calls are answered here without a round trip.
+  EXPECT_TRUE(CallAppActivate(name_, 5000, QStringLiteral("token-7")));
+  EXPECT_TRUE(CallAppActivate(name_, 5000));
+  EXPECT_EQ(tokens, (QStringList{QStringLiteral("token-7"), QString()}));
 }
 
 TEST_F(BusService, ANameStillHeldIsTakenOverWhenItsHolderGoes) {

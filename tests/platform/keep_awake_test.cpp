@@ -267,6 +267,21 @@ TEST(ScreenSaverInhibitWithNothingToAsk, RefusesWithoutABusOrAnXServer) {
   EXPECT_FALSE(SimulateUserActivity(QDBusConnection(QStringLiteral("never-connected"))));
 }
 
+TEST(ScreenSaverInhibitX11Fallback, AppliesOutsideAWaylandSessionOrToANamedServer) {
+  struct Case {
+    const char* platform;
+    bool displayNamed;
+    bool applies;
+  };
+  const Case cases[] = {
+      {"xcb", false, true},      {"offscreen", false, true}, {"", false, true},
+      {"wayland", false, false}, {"wayland-egl", false, false}, {"wayland", true, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(X11ScreenSaverFallbackApplies(QString::fromLatin1(c.platform), c.displayNamed), c.applies)
+        << c.platform << " named " << c.displayNamed;
+}
+
 }  // namespace
 
 #include "keep_awake_test.moc"

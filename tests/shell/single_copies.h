@@ -14,13 +14,23 @@
 #include <csignal>
 #include <memory>
 
+// The platform of the copies whose windows a test does not look at: the compositor of a
+// Wayland run (scripts/test runs these tests once more under one), else offscreen.
+inline QString CopyPlatform() {
+  const QString own = qEnvironmentVariable("QT_QPA_PLATFORM");
+  return own.startsWith(u"wayland") ? own : QStringLiteral("offscreen");
+}
+
 class ProgramCopy {
  public:
-  // Starts the program with arguments; on "xcb" it runs on the virtual display, else offscreen.
-  explicit ProgramCopy(const QStringList& arguments = {}, const QString& platform = QStringLiteral("offscreen"),
-                       const QString& workingFolder = {}) {
+  // Starts the program with arguments; on "xcb" it runs on the virtual display. extra holds
+  // environment variables of this copy alone, as NAME=value.
+  explicit ProgramCopy(const QStringList& arguments = {}, const QString& platform = CopyPlatform(),
+                       const QString& workingFolder = {}, const QStringList& extra = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    for (const QString& variable : extra)
+      environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (!workingFolder.isEmpty())

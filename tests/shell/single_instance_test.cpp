@@ -2,11 +2,13 @@
 // (and, where windows matter, on the virtual display with its window manager).
 #include "platform/HandOverBlock.h"
 #include "platform/ProcessTable.h"
+#include "platform/StartLock.h"
 #include "settings_private_home.h"
 #include "single_copies.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <vector>
@@ -25,6 +27,11 @@ class SingleInstance : public PrivateSettingsHome {
   }
   void TearDown() override {
     KillLeftoverServingCopy();
+    // A block whose owner is gone (killed, or ended before its clean-up) is what a starting
+    // copy clears away; the tests after these ones decide in this process and would see it.
+    StartLock lock;
+    if (HandOverBlock::Exists() && lock.TryAcquire(0))
+      HandOverBlock::Remove();
     PrivateSettingsHome::TearDown();
   }
   static bool NeedsDisplay() { return qEnvironmentVariableIsEmpty("DISPLAY") || !ToolAvailable(QStringLiteral("xdotool")); }
@@ -108,6 +115,41 @@ TEST_F(SingleInstance, CopyDataOverTheBusAnswersByDwData) {
   };
   EXPECT_EQ(copyData(QStringLiteral("2")), QStringLiteral("(uint32 1,)"));
   EXPECT_EQ(copyData(QStringLiteral("1")), QStringLiteral("(uint32 0,)"));
+  EXPECT_TRUE(QuitServingCopy());
+  EXPECT_TRUE(serving.EndsCleanly());
+}
+
+// A later start that the desktop gave an activation token (a launcher, a file manager's "open
+// with") passes it on with its request to come forward; one without asks as before.
+TEST_F(SingleInstance, ALaterStartPassesItsActivationTokenToTheServingCopy) {
+  if (!ToolAvailable(QStringLiteral("dbus-monitor")))
+    GTEST_SKIP() << "needs dbus-monitor";
+  ProgramCopy serving;
+  ASSERT_TRUE(ServesWithin(serving.Pid()));
+  const struct {
+    QStringList environment;
+    QString expected;
+  } cases[] = {
+      {{QStringLiteral("XDG_ACTIVATION_TOKEN=plitkon-test-token")}, QStringLiteral("member=ActivateWithToken")},
+      {{QStringLiteral("XDG_ACTIVATION_TOKEN=")}, QStringLiteral("member=Activate\n")},
+  };
+  for (const auto& c : cases) {
+    QProcess monitor;
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--session"), QStringLiteral("type='method_call',interface='%1'").arg(kAppBusInterface)});
+    QString seen;
+    const auto read = [&monitor, &seen] { return seen += QString::fromUtf8(monitor.readAllStandardOutput()); };
+    // The monitor writes its own arrival on the bus first: from then on it sees every call.
+    QTRY_VERIFY_WITH_TIMEOUT(read().contains(u"NameAcquired"), 10000);
+    ProgramCopy later({}, CopyPlatform(), {}, c.environment);
+    EXPECT_TRUE(later.EndsCleanly());
+    const QRegularExpression expected(c.expected);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return expected.match(read()).hasMatch(); }, 10000)) << seen.toStdString();
+    EXPECT_EQ(seen.contains(u"plitkon-test-token"), c.expected.contains(u"Token")) << seen.toStdString();
+    monitor.kill();
+    monitor.waitForFinished();
+  }
+  EXPECT_EQ(ServingPid(), serving.Pid());
   EXPECT_TRUE(QuitServingCopy());
   EXPECT_TRUE(serving.EndsCleanly());
 }

@@ -3,8 +3,11 @@
 
 #include "shell/WindowPlacement.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -105,6 +108,81 @@ TEST_F(StoredOpacity, IsClampedAndAppliedOnlyWhereWindowsCanBeTranslucent) {
   const bool applied = ApplyStoredOpacity(&window, QStringLiteral("Alpha"), 255);
   EXPECT_EQ(applied, WindowOpacityAvailable());
   EXPECT_EQ(GetWindowOpacity(&window), applied ? 64 : 255);
+}
+
+// What the window system lets the program do, where the private settings home keeps the
+// places written.
+using WindowSystemOffers = PrivateSettingsHome;
+
+TEST_F(WindowSystemOffers, FollowThePlatformAndSayWhyAFeatureIsMissing) {
+  const QString wayland = QStringLiteral("Недоступно в сеансе Wayland");
+  const QString noCompositor = QStringLiteral("Нужен композитный оконный менеджер");
+  struct Case {
+    const char* platform;
+    bool x11Compositing;
+    bool place, onTop, translucent, pointer;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"xcb", true, true, true, true, true, {}},
+      {"xcb", false, true, true, false, true, noCompositor},
+      {"offscreen", true, true, true, false, true, noCompositor},
+      {"wayland", true, false, false, false, false, wayland},
+      {"wayland-egl", false, false, false, false, false, wayland},
+  };
+  for (const Case& c : cases) {
+    const WindowSystemAbilities got = AbilitiesOfPlatform(QString::fromLatin1(c.platform), c.x11Compositing);
+    EXPECT_EQ(got.placeWindows, c.place) << c.platform;
+    EXPECT_EQ(got.stayOnTop, c.onTop) << c.platform;
+    EXPECT_EQ(got.translucency, c.translucent) << c.platform << " compositing " << c.x11Compositing;
+    EXPECT_EQ(got.pointerPosition, c.pointer) << c.platform;
+    EXPECT_EQ(got.unavailableReason, c.reason) << c.platform;
+  }
+  // The running platform's answers are the same rule's.
+  const WindowSystemAbilities here = AbilitiesOfPlatform(QGuiApplication::platformName(), false);
+  EXPECT_EQ(WindowsCanBePlaced(), here.placeWindows);
+  EXPECT_EQ(StayOnTopAvailable(), here.stayOnTop);
+  EXPECT_EQ(PointerPositionKnown(), here.pointerPosition);
+}
+
+TEST_F(WindowSystemOffers, AnItemOfAMissingFeatureIsDisabledWithItsReasonAndKeepsItsCheck) {
+  QMenu menu;
+  QAction* item = menu.addAction(QStringLiteral("Поверх всех окон"));
+  item->setCheckable(true);
+  item->setChecked(true);
+  OfferWhereAvailable(item, false, QStringLiteral("Недоступно в сеансе Wayland"));
+  EXPECT_FALSE(item->isEnabled());
+  EXPECT_TRUE(item->isChecked()) << "the setting it stands for is written back unchanged";
+  EXPECT_EQ(item->toolTip(), QStringLiteral("Недоступно в сеансе Wayland"));
+  EXPECT_TRUE(menu.toolTipsVisible());
+  OfferWhereAvailable(item, true, QStringLiteral("Недоступно в сеансе Wayland"));
+  EXPECT_TRUE(item->isEnabled());
+  EXPECT_NE(item->toolTip(), QStringLiteral("Недоступно в сеансе Wayland"));
+}
+
+TEST_F(WindowSystemOffers, KeepsTheLastRealPlaceWhereWindowsCannotBePlaced) {
+  WriteInteger(QStringLiteral("L"), 11);
+  WriteInteger(QStringLiteral("T"), 22);
+  WriteWindowPosition(QStringLiteral("L"), QStringLiteral("T"), QPoint(300, 400));
+  const QPoint expected = WindowsCanBePlaced() ? QPoint(300, 400) : QPoint(11, 22);
+  EXPECT_EQ(QPoint(ReadInteger(QStringLiteral("L"), 0), ReadInteger(QStringLiteral("T"), 0)), expected);
+}
+
+TEST_F(WindowSystemOffers, ARequestToComeForwardUsesTheTokenOnceAndLeavesNoneBehind) {
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("Другое"));
+  other.show();
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Окно"));
+  window.show();
+  other.activateWindow();
+  BringWindowForwardOnRequest(&window, QStringLiteral("token-from-a-later-start"), 50);
+  EXPECT_TRUE(window.isVisible());
+  // Qt's Wayland plugin takes the token from here; the programs started later must not find it.
+  EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+  if (WindowsCanBePlaced())
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
 }  // namespace
