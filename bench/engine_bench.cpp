@@ -18,6 +18,7 @@
 // bench/program_cpu, which needs one and has no encoder of its own); `--make-wav` the same
 // piece as WAV. `plitkon_bench_engine --sound` measures latency and the end of a file only.
 
+#include "music/FrameUnit.h"
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
 #include "music/MusicPlayer.h"
@@ -26,6 +27,7 @@
 #include "music/PlayerState.h"
 #include "platform/audio_fixtures.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +35,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -556,6 +559,84 @@ std::optional<size_t> PitchHalving(const std::vector<std::int16_t>& x, size_t fr
   return std::nullopt;
 }
 
+// From a player command to the new file heard: "Следующий" (F6, the menus, the media-player
+// service's Next) and an entry chosen in the list, on a running player whose tick never comes
+// round in the measurement, so that only the command itself can start the file. The files
+// alternate between 440 Hz and 880 Hz, so the new one shows as a change of pitch.
+void MeasureTrackChanges(const QString& folder, const QString& sink) {
+  std::printf("Track changes: the command given -> the new file heard on the null sink's monitor\n");
+  const QString music = folder + QStringLiteral("/changes");
+  QDir().mkpath(music);
+  for (int i = 0; i < 2; ++i) {
+    const double hertz = i == 0 ? 440 : 880;
+    if (!EncodeFile(music + QStringLiteral("/%1.mp3").arg(i + 1), {"mp3", AV_CODEC_ID_MP3, 44100, 2},
+                    20LL * 44100, TwoTones(hertz, 20, hertz, 44100))) {
+      std::printf("  (no MP3 encoder: not measured)\n");
+      return;
+    }
+  }
+  ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
+  ClockedRecording recording;
+  if (!recording.Start(sink)) {
+    std::printf("  (the monitor could not be recorded: not measured)\n");
+    return;
+  }
+  plitkon::CreateFrameForm();
+  plitkon::FrameForm()->TimerTime()->start(24 * 3600 * 1000);
+  plitkon::EngineStart();
+  plitkon::EngineResume();
+  Player().PlayOn = true;
+  Player().RandomOn = false;
+  Player().MusicSources = music;
+  LoadMusic(QString());
+  if (!WaitFor([] { return Player().PlayerMode.load() == kModePlaying && !PlayerCommandPending(); }, 5000)) {
+    std::printf("  (the list did not start: not measured)\n");
+  } else {
+    struct Event {
+      bool chosen;      // an entry chosen rather than "next"
+      double hertz;     // the pitch of the file that should start
+      std::int64_t ns;  // when the command was given
+      size_t held;
+    };
+    std::vector<Event> events;
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> gap(700, 1000);
+    for (int round = 0; round < 12; ++round) {
+      WaitFor([] { return false; }, gap(random));
+      const bool chosen = round % 2 == 1;
+      const int next = (Player().PlayIndex + 1) % 2;
+      const std::int64_t ns = NowNs();
+      if (chosen)
+        PlayEntry(next);
+      else
+        NextTrack();
+      events.push_back({chosen, next == 0 ? 440.0 : 880.0, ns, recording.HeldAt(ns)});
+    }
+    WaitFor([] { return false; }, 800);
+    plitkon::EngineStop();
+    recording.Stop();
+    const std::vector<std::int16_t>& x = recording.Data();
+    Figures nextFigures, chosenFigures;
+    for (const Event& e : events) {
+      const size_t from = e.held > Samples(20) ? e.held - Samples(20) : 0;
+      const auto at = PitchStart(x, from, e.hertz, e.hertz == 440 ? 880 : 440);
+      std::optional<double> ms;
+      if (at) {
+        const std::int64_t arrival = recording.ArrivalOf(*at);
+        if (arrival >= 0) ms = double(arrival - e.ns) / 1e6;
+      }
+      (e.chosen ? chosenFigures : nextFigures).Add(ms);
+    }
+    PrintFigures(QStringLiteral("\"Следующий\" (the other pitch heard)"), nextFigures, 150);
+    PrintFigures(QStringLiteral("an entry chosen (its pitch heard)"), chosenFigures, 150);
+    plitkon::DestroyFrameForm();
+    return;
+  }
+  plitkon::EngineStop();
+  recording.Stop(0);
+  plitkon::DestroyFrameForm();
+}
+
 void MeasureEndOfFile(const QString& folder, const QString& sink) {
   std::printf(
       "End of a file: the file's last sample heard -> the output silent "
@@ -736,7 +817,8 @@ int MakeMusic(const QString& path, const Encoding& encoding, double seconds) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
+  // The player's hidden frame is a widget: the track changes need a widget application.
+  QApplication app(argc, argv);
   TMusicPlayer player;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const QStringList arguments = QCoreApplication::arguments();
@@ -766,6 +848,7 @@ int main(int argc, char* argv[]) {
     PrivateSoundServer server(sink);
     if (server.Ready()) {
       MeasureCommandLatency(folder.path(), sink);
+      MeasureTrackChanges(folder.path(), sink);
       MeasureEndOfFile(folder.path(), sink);
     } else {
       std::printf("(no PulseAudio server could be started: latency and end not measured)\n");

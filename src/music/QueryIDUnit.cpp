@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -143,13 +144,21 @@ void TQueryIDForm::Button2Click() {
   Button1->setText(S("Отменить"));
   CancelQuery = false;
   const TitleFormat format{CBYear->isChecked(), CBAlbum->isChecked(), CBTrack->isChecked()};
+  // The window answers between files: the bar moves after every file, and whatever waits
+  // (a cancel, a list changed under the query) is taken before the next one once a few
+  // milliseconds have gone by, which on a slow disk is every file. Taking the events after
+  // each of thousands of cached files would cost more than reading their tags.
+  constexpr qint64 kAnswerEveryMs = 4;
+  QElapsedTimer sinceAnswer;
+  sinceAnswer.start();
   for (int i = 0; i < MusicCount(); ++i) {
     if (FList* entry = GetEntry(i); entry && QueryEntryTitle(*entry, format))
       emit EntryQueried(i);
-    // The window answers after every file, however slow the disk: the bar moves, and a
-    // cancel (or a list that changed under the query) ends it before the next file.
     ProgressBar1->setValue(i + 1);
-    QApplication::processEvents();
+    if (sinceAnswer.elapsed() >= kAnswerEveryMs) {
+      QApplication::processEvents();
+      sinceAnswer.restart();
+    }
     if (CancelQuery)
       break;
   }

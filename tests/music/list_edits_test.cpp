@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "list_test_support.h"
@@ -251,8 +252,8 @@ TEST_F(ListEdits, TheQueryRetitlesTaggedFilesAndLeavesOthersAlone) {
   }
 }
 
-// The query's window answers after every file: its bar shows each one done, and a cancel
-// clicked while a file is read stops the query before the next one.
+// On a slow disk the query's window answers after every file: its bar shows each one done, and
+// a cancel clicked while a file is read stops the query before the next one.
 TEST_F(ListEdits, TheQueryShowsEveryFileAndACancelStopsItBeforeTheNext) {
   const QByteArray tagged = QByteArray(200, '\0') + QByteArray("TAG") + QByteArray("Song").leftJustified(30, '\0') +
                             QByteArray("Band").leftJustified(30, '\0') + QByteArray(30, '\0') + QByteArray("2001") +
@@ -262,6 +263,8 @@ TEST_F(ListEdits, TheQueryShowsEveryFileAndACancelStopsItBeforeTheNext) {
   std::vector<int> shownBefore;
   int queried = 0;
   QObject::connect(&query, &TQueryIDForm::EntryQueried, &query, [&](int) {
+    // A slow disk: each file takes longer than the window may go without answering.
+    QThread::msleep(6);
     shownBefore.push_back(query.ProgressBar1->value());
     // The user's click arrives as an event while the second file is read.
     if (++queried == 2) QMetaObject::invokeMethod(query.Button1, &QPushButton::click, Qt::QueuedConnection);
