@@ -391,6 +391,13 @@ bool WaitFor(Pred pred, int ms) {
   return pred();
 }
 
+// Records the sink's monitor, or says why the measurement that wanted it is not made.
+bool StartRecording(ClockedRecording& recording, const QString& sink) {
+  if (recording.Start(sink)) return true;
+  std::printf("  (the monitor could not be recorded: not measured)\n");
+  return false;
+}
+
 // ---- command latency ----
 
 void MeasureCommandLatency(const QString& folder, const QString& sink) {
@@ -406,10 +413,7 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
   }
   ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
   ClockedRecording recording;
-  if (!recording.Start(sink)) {
-    std::printf("  (the monitor could not be recorded: not measured)\n");
-    return;
-  }
+  if (!StartRecording(recording, sink)) return;
   plitkon::EngineStart();
   plitkon::EngineResume();
   SetCurrentFile(path, 0);
@@ -577,10 +581,7 @@ void MeasureTrackChanges(const QString& folder, const QString& sink) {
   }
   ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
   ClockedRecording recording;
-  if (!recording.Start(sink)) {
-    std::printf("  (the monitor could not be recorded: not measured)\n");
-    return;
-  }
+  if (!StartRecording(recording, sink)) return;
   plitkon::CreateFrameForm();
   plitkon::FrameForm()->TimerTime()->start(24 * 3600 * 1000);
   plitkon::EngineStart();
@@ -666,10 +667,7 @@ void MeasureEndOfFile(const QString& folder, const QString& sink) {
       continue;
     }
     ClockedRecording recording;
-    if (!recording.Start(sink)) {
-      std::printf("  (the monitor could not be recorded: not measured)\n");
-      return;
-    }
+    if (!StartRecording(recording, sink)) return;
     plitkon::EngineStart();
     plitkon::EngineResume();
     std::vector<size_t> starts;
