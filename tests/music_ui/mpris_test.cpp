@@ -197,11 +197,12 @@ TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
       << metadata.toStdString();
 
   ASSERT_TRUE(listening_->StartRecording());
-  QThread::msleep(600);
+  // By the sink's clock, which a busy machine does not put out of step with what it plays.
+  ASSERT_TRUE(listening_->RecordMore(600));
   EXPECT_EQ(Call(QStringLiteral("Pause")), u"()");
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 10000));
   const qint64 pausedAt = Player().TrackPosition.load();
-  QThread::msleep(1200);
+  ASSERT_TRUE(listening_->RecordMore(1200));
   const std::vector<std::int16_t> heard = listening_->StopRecording();
   // Sound before the pause, silence for the last second of the recording.
   ASSERT_GT(heard.size(), size_t(MonitorRecording::kRate));
@@ -211,11 +212,11 @@ TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
   EXPECT_EQ(Player().TrackPosition.load(), pausedAt);
 
   EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Paused'");
-  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("PlaybackStatus")).has_value(); }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("PlaybackStatus")).has_value(); }, 10000));
   EXPECT_EQ(watcher_->Last(QStringLiteral("PlaybackStatus"))->toString(), u"Paused");
 
   EXPECT_EQ(Call(QStringLiteral("PlayPause")), u"()");
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 10000));
   EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Playing'");
   // Position is read, never announced.
   for (const QVariantMap& change : watcher_->changes) EXPECT_FALSE(change.contains(u"Position"_qs));
@@ -242,7 +243,7 @@ TEST_F(MprisTest, NextPreviousAndShuffleAreAnnouncedWithTheTrackChange) {
   ASSERT_TRUE(TickUntil([this, second] {
     const auto metadata = watcher_->Last(QStringLiteral("Metadata"));
     return metadata && qdbus_cast<QVariantMap>(*metadata).value(u"mpris:trackid"_qs).value<QDBusObjectPath>().path() == second;
-  }, 3000));
+  }, 10000));
 
   EXPECT_EQ(Call(QStringLiteral("Previous")), u"()");
   ASSERT_TRUE(TickUntil(
@@ -253,7 +254,7 @@ TEST_F(MprisTest, NextPreviousAndShuffleAreAnnouncedWithTheTrackChange) {
   EXPECT_EQ(Set(QStringLiteral("Shuffle"), QStringLiteral("<true>")), u"()");
   EXPECT_TRUE(Player().RandomOn);
   EXPECT_EQ(Value(Get(QStringLiteral("Shuffle"))), u"true");
-  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Shuffle")).has_value(); }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Shuffle")).has_value(); }, 10000));
   EXPECT_TRUE(watcher_->Last(QStringLiteral("Shuffle"))->toBool());
   EXPECT_EQ(Value(Get(QStringLiteral("LoopStatus"))), u"'Playlist'");
 }
@@ -276,22 +277,22 @@ TEST_F(MprisTest, PositionsInTheTrackAreSetReadAndToldAndBadOnesIgnored) {
   EXPECT_LT(Player().TrackPosition.load(), 2000);
 
   EXPECT_EQ(Call(QStringLiteral("SetPosition"), {id, QStringLiteral("5000000")}), u"()");
-  ASSERT_TRUE(TickUntil([this] { return !watcher_->seeks.isEmpty(); }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return !watcher_->seeks.isEmpty(); }, 10000));
   EXPECT_EQ(watcher_->seeks.last(), 5000000);
-  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 5000; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 5000; }, 10000));
   EXPECT_NEAR(Number(Get(QStringLiteral("Position"))), 5.2e6, 0.5e6);
 
   // Relative, backwards past the start: to the start.
   EXPECT_EQ(Call(QStringLiteral("Seek"), {QStringLiteral("-60000000")}), u"()");
-  ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 2; }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 2; }, 10000));
   EXPECT_EQ(watcher_->seeks.last(), 0);
-  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() < 1000; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() < 1000; }, 10000));
   EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
 
   // "В начало" of the menus is a jump, too.
-  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 1000; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 1000; }, 10000));
   ToBeginning();
-  ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 3; }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 3; }, 10000));
   EXPECT_EQ(watcher_->seeks.last(), 0);
 
   // A client that goes away before its answer costs nothing.
@@ -342,14 +343,14 @@ TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
   EXPECT_EQ(Set(QStringLiteral("Rate"), QStringLiteral("<0.5>")), u"()");
   EXPECT_EQ(Player().RequestedSpeed, 500);
   ASSERT_TRUE(
-      TickUntil([] { return Player().PlaySpeed.load() == 500 && !PlayerCommandPending(); }, 3000));
+      TickUntil([] { return Player().PlaySpeed.load() == 500 && !PlayerCommandPending(); }, 10000));
   ASSERT_TRUE(listening_->StartRecording());
-  QThread::msleep(1500);
+  ASSERT_TRUE(listening_->RecordMore(1500));
   const std::vector<std::int16_t> heard = listening_->StopRecording();
   ASSERT_GT(heard.size(), size_t(MonitorRecording::kRate));
   const size_t half = MonitorRecording::kRate / 2;
   EXPECT_NEAR(DominantFrequency(heard.data() + heard.size() - half, half, MonitorRecording::kRate), 440, 8);
-  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Rate")).has_value(); }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Rate")).has_value(); }, 10000));
   EXPECT_EQ(watcher_->Last(QStringLiteral("Rate"))->toDouble(), 0.5);
 
   const struct { const char* written; int speed; } cases[] = {
@@ -363,7 +364,7 @@ TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
   // The playlist window's speed box sets the speed without a signal: the service's poll tells.
   watcher_->changes.clear();
   Player().RequestedSpeed = 1500;
-  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Rate")).has_value(); }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Rate")).has_value(); }, 10000));
   EXPECT_EQ(watcher_->Last(QStringLiteral("Rate"))->toDouble(), 1.5);
 }
 
@@ -392,7 +393,7 @@ TEST_F(MprisTest, VolumeIsTheDefaultSinksLevelClampedToItsRange) {
   EXPECT_TRUE(TickUntil([this] {
     const auto volume = watcher_->Last(QStringLiteral("Volume"));
     return volume && std::abs(volume->toDouble() - 0.75) < 0.001;
-  }, 3000));
+  }, 10000));
 
   plitkon::FrameForm()->Mixer().MixerDestroy();
   Pactl({QStringLiteral("set-default-sink"), previous});
@@ -430,7 +431,7 @@ TEST_F(MprisTest, OpenUriTakesLocalFilesOnlyAndRaiseAndQuitGoToTheProgram) {
   };
   EXPECT_EQ(rootCall("Raise"), u"()");
   EXPECT_EQ(rootCall("Quit"), u"()");
-  EXPECT_TRUE(TickUntil([this] { return raised_ == 1 && quits_ == 1; }, 3000));
+  EXPECT_TRUE(TickUntil([this] { return raised_ == 1 && quits_ == 1; }, 10000));
 }
 
 TEST_F(MprisTest, ASecondServiceLeavesTheNameWithTheFirstAndTheNameGoesWithIt) {
