@@ -362,6 +362,12 @@ TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
   EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
 
   // The playlist window's speed box sets the speed without a signal: the service's poll tells.
+  // The announcements of the rates just written come first, late on a busy machine: the last
+  // of them heard, every earlier one has been too.
+  ASSERT_TRUE(TickUntil([this] {
+    const auto rate = watcher_->Last(QStringLiteral("Rate"));
+    return rate && rate->toDouble() == 1.0;
+  }, 10000));
   watcher_->changes.clear();
   Player().RequestedSpeed = 1500;
   ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Rate")).has_value(); }, 10000));
