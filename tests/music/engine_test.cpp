@@ -1,13 +1,8 @@
 // The engine with real files through SDL's dummy output: the playback thread driven by the
 // player tick, the two paths, the commands, titles from tags, and files or outputs that fail.
-#include "list_test_support.h"
-#include "music/MusicEngine.h"
-#include "music/MusicPlayer.h"
-#include "music/PlayerControl.h"
-#include "platform/audio_fixtures.h"
 #include "hand_clock.h"
+#include "player_fixture.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -25,60 +20,19 @@ const Encoding kWav8Mono{"wav", AV_CODEC_ID_PCM_U8, 22050, 1};
 const Encoding kMp3{"mp3", AV_CODEC_ID_MP3, 44100, 2};
 const Encoding kFlac{"flac", AV_CODEC_ID_FLAC, 44100, 2};
 
-class EngineTest : public FreshMusicState {
+class EngineTest : public PlayerFixture {
  protected:
   void SetUp() override {
-    FreshMusicState::SetUp();
+    PlayerFixture::SetUp();
     driver_.emplace("SDL_AUDIODRIVER", "dummy");
-    folder_ = tree_.Folder(QStringLiteral("music"));
   }
   void TearDown() override {
     plitkon::EngineStop();
     driver_.reset();
-    FreshMusicState::TearDown();
-  }
-
-  QString Tone(const QString& name, const Encoding& e, double seconds, double hertz = 440) {
-    const QString path = folder_ + u'/' + name;
-    EXPECT_TRUE(EncodeTone(path, e, seconds, hertz));
-    return path;
-  }
-
-  // The engine running with its thread, music on in list order, the folder loaded.
-  void StartPlayer() {
-    plitkon::EngineStart();
-    Player().PlayOn = true;
-    Player().PauseOn = false;
-    Player().RandomOn = false;
-    QObject::connect(&Player(), &TMusicPlayer::CaptionChanged, &watcher_,
-                     [this](const QString& c) { captions_.append(c); });
-    SetPlayerControlHooks({
-        .showMessage = [this](const QString& m) { messages_.append(m); },
-    });
-    Player().MusicSources = folder_;
-    LoadMusic(QString());
-    plitkon::EngineResume();
-  }
-
-  // Runs player ticks (faster than the timer would) until pred holds or ms have passed.
-  template <typename Pred>
-  bool TickUntil(Pred pred, int ms = 8000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-      QCoreApplication::processEvents();
-      if (pred()) return true;
-      PlayerTick();
-      QThread::msleep(20);
-    }
-    return pred();
+    PlayerFixture::TearDown();
   }
 
   std::optional<ScopedEnv> driver_;
-  QString folder_;
-  QObject watcher_;  // follows the captions while the test lives
-  QStringList captions_;
-  QStringList messages_;
 };
 
 TEST_F(EngineTest, PlaysTheListInOrderAndTheTagsGiveTitleAndLength) {

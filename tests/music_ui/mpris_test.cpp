@@ -2,8 +2,7 @@
 // engine plays real files into a null sink of the test's own: status, metadata, pause and
 // speed as heard, next and previous, positions, shuffle, volume on the sink, the signals a
 // desktop panel follows, bad input, and the one name per user.
-#include "music/list_test_support.h"
-#include "platform/audio_fixtures.h"
+#include "music/player_fixture.h"
 
 #include "music/FrameUnit.h"
 #include "music/MixerControl.h"
@@ -74,14 +73,13 @@ class BusWatcher : public QObject {
   QDBusConnection bus_;
 };
 
-class MprisTest : public FreshMusicState {
+class MprisTest : public PlayerFixture {
  protected:
   void SetUp() override {
-    FreshMusicState::SetUp();
+    PlayerFixture::SetUp();
     if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
     listening_.emplace();
     ASSERT_TRUE(listening_->Ready());
-    folder_ = tree_.Folder(QStringLiteral("music"));
     plitkon::CreateFrameForm();
     hooks_.raise = [this] { ++raised_; };
     hooks_.quit = [this] { ++quits_; };
@@ -95,40 +93,15 @@ class MprisTest : public FreshMusicState {
     plitkon::EngineStop();
     plitkon::DestroyFrameForm();
     listening_.reset();
-    FreshMusicState::TearDown();
+    PlayerFixture::TearDown();
   }
 
-  QString Tone(const QString& name, double seconds, double hertz) {
-    const QString path = folder_ + u'/' + name;
-    EXPECT_TRUE(EncodeTone(path, kWav16, seconds, hertz));
-    return path;
-  }
-
-  // The engine with its thread, music on in list order, the folder loaded and the first file
-  // playing.
-  void StartPlayer() {
-    plitkon::EngineStart();
-    Player().PlayOn = true;
-    Player().MusicSources = folder_;
-    LoadMusic(QString());
-    plitkon::EngineResume();
+  // The player started, and the first file playing.
+  void StartPlaying() {
+    StartPlayer();
     ASSERT_TRUE(TickUntil([] {
       return Player().PlayerMode.load() == kModePlaying && Player().TrackLength.load() > 0;
     }));
-  }
-
-  // Runs player ticks until pred holds or ms have passed.
-  template <typename Pred>
-  bool TickUntil(Pred pred, int ms = 8000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-      QCoreApplication::processEvents();
-      if (pred()) return true;
-      PlayerTick();
-      QThread::msleep(20);
-    }
-    return pred();
   }
 
   // gdbus against the service; the service answers from this thread, so the wait keeps its
@@ -175,7 +148,6 @@ class MprisTest : public FreshMusicState {
   }
 
   std::optional<ListeningSink> listening_;
-  QString folder_;
   TMprisService::Hooks hooks_;
   int raised_ = 0;
   int quits_ = 0;
@@ -184,8 +156,8 @@ class MprisTest : public FreshMusicState {
 };
 
 TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
-  const QString path = Tone(QStringLiteral("Песня.wav"), 8.0, 440);
-  StartPlayer();
+  const QString path = Tone(QStringLiteral("Песня.wav"), kWav16, 8.0, 440);
+  StartPlaying();
 
   EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Playing'");
   const QString metadata = Get(QStringLiteral("Metadata"));
@@ -229,9 +201,9 @@ TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
 }
 
 TEST_F(MprisTest, NextPreviousAndShuffleAreAnnouncedWithTheTrackChange) {
-  Tone(QStringLiteral("a.wav"), 8.0, 440);
-  Tone(QStringLiteral("b.wav"), 8.0, 660);
-  StartPlayer();
+  Tone(QStringLiteral("a.wav"), kWav16, 8.0, 440);
+  Tone(QStringLiteral("b.wav"), kWav16, 8.0, 660);
+  StartPlaying();
   ASSERT_EQ(Player().PlayIndex, 0);
   const QString first = TrackIdIn(Get(QStringLiteral("Metadata")));
 
@@ -260,8 +232,8 @@ TEST_F(MprisTest, NextPreviousAndShuffleAreAnnouncedWithTheTrackChange) {
 }
 
 TEST_F(MprisTest, PositionsInTheTrackAreSetReadAndToldAndBadOnesIgnored) {
-  Tone(QStringLiteral("long.wav"), 8.0, 440);
-  StartPlayer();
+  Tone(QStringLiteral("long.wav"), kWav16, 8.0, 440);
+  StartPlaying();
   const QString id = TrackIdIn(Get(QStringLiteral("Metadata")));
   EXPECT_EQ(Value(Get(QStringLiteral("CanSeek"))), u"true");
 
@@ -325,7 +297,7 @@ TEST_F(MprisTest, TheTagsGiveArtistAndAlbum) {
   file.write("TAG" + field("Morning Tune", 30) + field("The Tilers", 30) + field("Falling Blocks", 30) +
              field("2026", 4) + field("", 30) + QByteArray(1, char(12)));
   file.close();
-  StartPlayer();
+  StartPlaying();
   ASSERT_TRUE(TickUntil([] { return GetEntry(0)->S1 == u"The Tilers - Morning Tune"; }));
 
   const QString metadata = Get(QStringLiteral("Metadata"));
@@ -335,8 +307,8 @@ TEST_F(MprisTest, TheTagsGiveArtistAndAlbum) {
 }
 
 TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
-  Tone(QStringLiteral("tone.wav"), 8.0, 880);
-  StartPlayer();
+  Tone(QStringLiteral("tone.wav"), kWav16, 8.0, 880);
+  StartPlaying();
   EXPECT_EQ(Number(Get(QStringLiteral("MinimumRate"))), 0.01);
   EXPECT_EQ(Number(Get(QStringLiteral("MaximumRate"))), 2.0);
 
@@ -406,11 +378,11 @@ TEST_F(MprisTest, VolumeIsTheDefaultSinksLevelClampedToItsRange) {
 }
 
 TEST_F(MprisTest, OpenUriTakesLocalFilesOnlyAndRaiseAndQuitGoToTheProgram) {
-  Tone(QStringLiteral("a.wav"), 8.0, 440);
+  Tone(QStringLiteral("a.wav"), kWav16, 8.0, 440);
   const QString other = tree_.Folder(QStringLiteral("other"));
   const QString opened = other + QStringLiteral("/b c.wav");
   ASSERT_TRUE(EncodeTone(opened, kWav16, 8.0, 660));
-  StartPlayer();
+  StartPlaying();
 
   for (const QString& bad : {QStringLiteral("http://example.org/b.wav"), QStringLiteral("file:///no/such/file.wav"),
                              QStringLiteral("file://elsewhere") + opened, QStringLiteral("not a uri at all")}) {
@@ -457,8 +429,8 @@ TEST_F(MprisTest, ASecondServiceLeavesTheNameWithTheFirstAndTheNameGoesWithIt) {
 
 // A click on the playlist window's progress bar is a jump like any other: the bus tells it.
 TEST_F(MprisTest, AClickOnThePlaylistsProgressBarIsAJumpThePanelsAreTold) {
-  Tone(QStringLiteral("long.wav"), 8.0, 440);
-  StartPlayer();
+  Tone(QStringLiteral("long.wav"), kWav16, 8.0, 440);
+  StartPlaying();
   SetSettingsWritable(false);  // the window's look stays out of the other tests' store
   {
     TMusicForm form(nullptr, QRect(100, 100, 400, 300));
