@@ -2,6 +2,7 @@
 #include "music/MusicPlayer.h"
 
 #include <array>
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <mutex>
@@ -114,7 +115,15 @@ void SetPlayOn(bool on) {
 
 void SwitchMusicOn() { SetPlayOn(true); }
 
+namespace {
+// Read by the playback thread as well as set by a test's thread.
+std::atomic<TickSource> gTickSource{nullptr};
+}  // namespace
+
+void SetTickSource(TickSource source) { gTickSource.store(source); }
+
 std::uint32_t SystemTick() {
+  if (const TickSource source = gTickSource.load(std::memory_order_relaxed)) return source();
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +

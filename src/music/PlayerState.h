@@ -73,3 +73,7 @@ void ResetPlayerState();
 // Milliseconds of a clock that never jumps, as a count that wraps after 49.7 days like the old
 // tick count: two are compared as a signed distance.
 std::uint32_t SystemTick();
+// Where SystemTick reads its time: a test that must show what happens (or does not) once some
+// time has passed moves its own clock instead of sleeping. Null gives the monotonic clock back.
+using TickSource = std::uint32_t (*)();
+void SetTickSource(TickSource source);

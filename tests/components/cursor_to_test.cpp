@@ -1,7 +1,8 @@
 // The pointer glide: how many moves, where each one lands, when it ends.
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 
 struct Move {
   QPoint to;
-  qint64 atMs;
+  int tick;  // the step timer's ticks before the one that made it
 };
 
 // A window with a button whose centre is the glide's target, and a pointer that exists only
@@ -28,9 +29,11 @@ protected:
     cursor.SetPointerAccess([this] { return pointer; },
                             [this](const QPoint& to) {
                               pointer = to;
-                              moves.push_back({to, clock.elapsed()});
+                              moves.push_back({to, ticks});
                             });
-    clock.start();
+    // Counted after the glide has taken each tick: a move made on a tick sees the ticks before.
+    if (QTimer* steps = cursor.findChild<QTimer*>())
+      QObject::connect(steps, &QTimer::timeout, &window, [this] { ++ticks; });
   }
 
   // Runs a glide to its end (generous bound) and returns whether it ended.
@@ -42,12 +45,20 @@ protected:
     return QTest::qWaitFor([this] { return !cursor.Enabled(); }, 10000);
   }
 
+  // Whether the glide's step timer runs: while it does not, no move comes, however long one
+  // waited to see.
+  bool StepsComing() const {
+    const QTimer* steps = cursor.findChild<QTimer*>();
+    EXPECT_NE(steps, nullptr) << "the glide keeps a step timer";
+    return steps && steps->isActive();
+  }
+
   QWidget window;
   QPushButton* button = nullptr;
   TJOVCursorTo cursor;
   QPoint pointer;
   std::vector<Move> moves;
-  QElapsedTimer clock;
+  int ticks = 0;
 };
 
 TEST_F(GlideFixture, TargetIsTheCentreOfTheControlOnTheScreen) {
@@ -66,7 +77,7 @@ TEST_F(GlideFixture, MakesCountMovesTheLastOneExactAndFiresOnMouseEnterOnce) {
     bool enabledAtArrival = false;
     auto arrival = QObject::connect(&cursor, &TJOVCursorTo::OnMouseEnter,
                                     [&] { enabledAtArrival = cursor.Enabled(); });
-    const qint64 started = clock.elapsed();
+    const int startTick = ticks;
     ASSERT_TRUE(Glide(count, QPoint(0, 0)));
     ASSERT_EQ(moves.size(), static_cast<size_t>(count));
     EXPECT_EQ(moves.back().to, cursor.TargetPoint());
@@ -74,12 +85,11 @@ TEST_F(GlideFixture, MakesCountMovesTheLastOneExactAndFiresOnMouseEnterOnce) {
     EXPECT_TRUE(enabledAtArrival);
     QObject::disconnect(arrival);
     EXPECT_EQ(cursor.StepsLeft(), 0);
-    // Each move waits for its tick: never sooner than the interval (less a little slack).
-    qint64 previous = started;
-    for (const Move& move : moves) {
-      EXPECT_GE(move.atMs - previous, TJOVCursorTo::kStepIntervalMs - 10);
-      previous = move.atMs;
-    }
+    // Each move waits for a tick of its own, and the ticks are a step interval apart (the
+    // clock's, which a busy machine may deliver late and then close together).
+    for (size_t i = 0; i < moves.size(); ++i) EXPECT_EQ(moves[i].tick, startTick + int(i)) << i;
+    ASSERT_NE(cursor.findChild<QTimer*>(), nullptr);
+    EXPECT_EQ(cursor.findChild<QTimer*>()->interval(), TJOVCursorTo::kStepIntervalMs);
     // The approach is steady: every move gets closer to the target.
     const QPoint target = cursor.TargetPoint();
     for (size_t i = 1; i < moves.size(); ++i)
@@ -102,7 +112,7 @@ TEST_F(GlideFixture, StepsAreTruncatedTowardZero) {
 TEST_F(GlideFixture, DoesNotStartWithoutATarget) {
   cursor.SetEnabled(true);
   EXPECT_FALSE(cursor.Enabled());
-  QTest::qWait(3 * TJOVCursorTo::kStepIntervalMs);
+  EXPECT_FALSE(StepsComing()) << "no move can follow";
   EXPECT_TRUE(moves.empty());
 }
 
@@ -118,9 +128,11 @@ TEST_F(GlideFixture, SwitchingOffStopsTheGlide) {
   cursor.SetToControl(button);
   cursor.SetEnabled(true);
   ASSERT_TRUE(QTest::qWaitFor([this] { return moves.size() >= 2; }, 10000));
+  EXPECT_TRUE(StepsComing());
   cursor.SetEnabled(false);
+  EXPECT_FALSE(StepsComing()) << "no move can follow";
   const size_t made = moves.size();
-  QTest::qWait(4 * TJOVCursorTo::kStepIntervalMs);
+  QCoreApplication::processEvents();
   EXPECT_EQ(moves.size(), made);
 }
 

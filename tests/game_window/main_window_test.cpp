@@ -140,13 +140,18 @@ TEST_F(MainWindow, TheTableOpensOneSecondAfterTheEndAndTakesTheScore) {
     table->BitBtn2->click();
   });
   w->GameLogic().EndGame();
-  QTest::qWait(500);
+  // The table comes on the end timer's tick, a second after the end; this thread has taken
+  // nothing from its events since.
+  EXPECT_TRUE(w->Timers().TimerActive(GameTimer::End));
+  EXPECT_EQ(w->Timers().TimerInterval(GameTimer::End), 1000);
   EXPECT_EQ(shown, 0) << "not before a second has passed";
-  QTRY_COMPARE_WITH_TIMEOUT(shown, 1, 3000);
+  QTRY_COMPARE_WITH_TIMEOUT(shown, 1, 10000);
   EXPECT_EQ(w->Scores().scores[0], 321);
   EXPECT_EQ(QString::fromStdString(w->Scores().names[0]), QStringLiteral("Ёжик"));
   EXPECT_FALSE(w->GameLogic().State().gameOver);
-  QTest::qWait(1200);
+  // No tick is left to bring it again.
+  EXPECT_FALSE(w->Timers().TimerActive(GameTimer::End)) << "once per game";
+  QCoreApplication::processEvents();
   EXPECT_EQ(shown, 1) << "once per game";
 }
 

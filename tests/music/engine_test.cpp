@@ -1,15 +1,9 @@
 // The engine with real files through SDL's dummy output: the playback thread driven by the
 // player tick, the two paths, the commands, titles from tags, and files or outputs that fail.
-#include "list_test_support.h"
-#include "music/MusicEngine.h"
-#include "music/MusicPlayer.h"
-#include "music/PlayerControl.h"
-#include "platform/audio_fixtures.h"
+#include "hand_clock.h"
+#include "player_fixture.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 
 #include <optional>
@@ -26,60 +20,19 @@ const Encoding kWav8Mono{"wav", AV_CODEC_ID_PCM_U8, 22050, 1};
 const Encoding kMp3{"mp3", AV_CODEC_ID_MP3, 44100, 2};
 const Encoding kFlac{"flac", AV_CODEC_ID_FLAC, 44100, 2};
 
-class EngineTest : public FreshMusicState {
+class EngineTest : public PlayerFixture {
  protected:
   void SetUp() override {
-    FreshMusicState::SetUp();
+    PlayerFixture::SetUp();
     driver_.emplace("SDL_AUDIODRIVER", "dummy");
-    folder_ = tree_.Folder(QStringLiteral("music"));
   }
   void TearDown() override {
     plitkon::EngineStop();
     driver_.reset();
-    FreshMusicState::TearDown();
-  }
-
-  QString Tone(const QString& name, const Encoding& e, double seconds, double hertz = 440) {
-    const QString path = folder_ + u'/' + name;
-    EXPECT_TRUE(EncodeTone(path, e, seconds, hertz));
-    return path;
-  }
-
-  // The engine running with its thread, music on in list order, the folder loaded.
-  void StartPlayer() {
-    plitkon::EngineStart();
-    Player().PlayOn = true;
-    Player().PauseOn = false;
-    Player().RandomOn = false;
-    QObject::connect(&Player(), &TMusicPlayer::CaptionChanged, &watcher_,
-                     [this](const QString& c) { captions_.append(c); });
-    SetPlayerControlHooks({
-        .showMessage = [this](const QString& m) { messages_.append(m); },
-    });
-    Player().MusicSources = folder_;
-    LoadMusic(QString());
-    plitkon::EngineResume();
-  }
-
-  // Runs player ticks (faster than the timer would) until pred holds or ms have passed.
-  template <typename Pred>
-  bool TickUntil(Pred pred, int ms = 8000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-      QCoreApplication::processEvents();
-      if (pred()) return true;
-      PlayerTick();
-      QThread::msleep(20);
-    }
-    return pred();
+    PlayerFixture::TearDown();
   }
 
   std::optional<ScopedEnv> driver_;
-  QString folder_;
-  QObject watcher_;  // follows the captions while the test lives
-  QStringList captions_;
-  QStringList messages_;
 };
 
 TEST_F(EngineTest, PlaysTheListInOrderAndTheTagsGiveTitleAndLength) {
@@ -115,24 +68,26 @@ TEST_F(EngineTest, PauseResumeSeekAndSpeedThroughTheThread) {
   EXPECT_NEAR(Player().TrackLength.load(), 8000, 50);
 
   PauseToggle();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 2000));
-  QThread::msleep(300);
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 10000));
+  // Until the thread has nothing left to do in the pause: every tick it ran meanwhile read the
+  // mode, and the player looked at each.
+  ASSERT_TRUE(TickUntil([] { return Engine()->Resting(); }, 10000));
   PlayerTick();
   EXPECT_EQ(Player().PlayerMode.load(), kModePaused) << "a paused file is not taken for ended";
   EXPECT_EQ(Player().PlayIndex, 0);
 
   PauseToggle();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 2000));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 10000));
 
   Player().SeekPosition = 5000;
   PostPlayerCommand(kCommandSeek);
-  ASSERT_TRUE(TickUntil([] { return !PlayerCommandPending(); }, 2000));
-  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 5000; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return !PlayerCommandPending(); }, 10000));
+  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 5000; }, 10000));
   EXPECT_LT(Player().TrackPosition.load(), 7000);
 
   Player().RequestedSpeed = 2000;
   ASSERT_TRUE(
-      TickUntil([] { return Player().PlaySpeed.load() == 2000 && !PlayerCommandPending(); }, 2000));
+      TickUntil([] { return Player().PlaySpeed.load() == 2000 && !PlayerCommandPending(); }, 10000));
   EXPECT_EQ(Engine()->Stream().BufferFrequency(), 88200u);
 }
 
@@ -142,60 +97,28 @@ TEST_F(EngineTest, APausedPlayerRestsUntilACommandAndPlaysOnAfterALongPause) {
   ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }));
   EXPECT_FALSE(Engine()->Resting());
   PauseToggle();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 2000));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 10000));
   // Once the idle output is let go, nothing is left for a tick to do.
-  ASSERT_TRUE(TickUntil([] { return Engine()->Resting(); }, 6000));
+  ASSERT_TRUE(TickUntil([] { return Engine()->Resting(); }, 10000));
   const int at = Player().TrackPosition.load();
   PauseToggle();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 2000));
-  ASSERT_TRUE(TickUntil([at] { return Player().TrackPosition.load() > at + 300; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 10000));
+  ASSERT_TRUE(TickUntil([at] { return Player().TrackPosition.load() > at + 300; }, 10000));
 }
 
-// The times the playback thread went to sleep so far, from the scheduler's count of its
-// voluntary context switches; -1 when the thread is not found.
-long PlaybackThreadSleeps() {
-  const QDir tasks(QStringLiteral("/proc/self/task"));
-  for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "TMusicThread") continue;
-    QFile status(tasks.filePath(tid + QStringLiteral("/status")));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-      if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
-    }
-  }
-  return -1;
-}
-
-TEST_F(EngineTest, APlayingFileWakesTheThreadOnceASecondUntilAWindowWantsItsPicture) {
+TEST_F(EngineTest, AWindowThatWantsThePictureOfAPlayingFileGetsIt) {
   Tone(QStringLiteral("long.wav"), kWav16, 8.0);
   StartPlayer();
-  // Once the output is heard to move: until then the position is not carried on.
   ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying && Player().TrackPosition.load() > 0; }));
-  const long before = PlaybackThreadSleeps();
-  ASSERT_GE(before, 0);
-  const int at = Player().HeardPosition();
-  QThread::msleep(2000);
-  const long quiet = PlaybackThreadSleeps() - before;
-  EXPECT_GE(quiet, 1);
-  EXPECT_LE(quiet, 5) << "ten ticks a second would be about twenty";
-  // Between the publications the position heard goes on smoothly.
-  const int later = Player().HeardPosition();
-  EXPECT_NEAR(later - at, 2000, 250);
-  QThread::msleep(300);
-  EXPECT_NEAR(Player().HeardPosition() - later, 300, 150);
-
+  // The thread sleeps a second between quiet ticks; the window's wake-up brings the short tick.
   Player().MusicFormExists = true;
-  plitkon::WakePlaybackThread();
   Engine()->Picture().ScopeFreshList = false;
-  const long watched = PlaybackThreadSleeps();
-  QThread::msleep(1000);
-  EXPECT_GE(PlaybackThreadSleeps() - watched, 8);
-  EXPECT_TRUE(Engine()->Picture().ScopeFreshList.load());
+  plitkon::WakePlaybackThread();
+  EXPECT_TRUE(TickUntil([] { return Engine()->Picture().ScopeFreshList.load(); }, 10000));
   Player().MusicFormExists = false;
 }
 
-TEST_F(EngineTest, TheEndOfAFileIsToldAsSoonAsItIsHeard) {
+TEST_F(EngineTest, TheEndOfEachFileIsToldByThePlaybackThreadItself) {
   if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
   // A sink that takes a new stream at once, so that a file lasts as long as it plays.
   ShortBlockSink sink;
@@ -203,15 +126,15 @@ TEST_F(EngineTest, TheEndOfAFileIsToldAsSoonAsItIsHeard) {
   Tone(QStringLiteral("short.wav"), kWav16, 2.5);
   StartPlayer();
   // Several files in a row: the end is heard either on a tick or on one of the close polls just
-  // before it, and the polls' ends must not wait for a quiet tick to be told.
+  // before it, and the thread tells it without the player's tick. How soon it is told after the
+  // last sample is heard is timed in bench/.
   for (int run = 0; run < 4; ++run) {
     SCOPED_TRACE(run);
-    ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 3000));
+    ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 10000));
     QElapsedTimer clock;
     clock.start();
-    while (Player().PlayerMode.load() == kModePlaying && clock.elapsed() < 4000) QThread::msleep(2);
+    while (Player().PlayerMode.load() == kModePlaying && clock.elapsed() < 10000) QThread::msleep(2);
     EXPECT_EQ(Player().PlayerMode.load(), kModeStopped);
-    EXPECT_LT(clock.elapsed(), 2500 + 400);
   }
 }
 
@@ -225,7 +148,7 @@ TEST_F(EngineTest, AnUnreadableFileIsReportedOnceAndMusicGoesOff) {
   ASSERT_EQ(messages_.size(), 1);
   EXPECT_EQ(messages_.first(), u"Не удалось открыть файл b.mp3!\nМузыка отключена.");
   EXPECT_EQ(Player().PlayIndex, 1);
-  EXPECT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModeStopped; }, 1000));
+  EXPECT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModeStopped; }, 10000));
 
   // Switched on again, the player starts the same file again (and reports it again).
   PlayToggle();
@@ -335,12 +258,53 @@ TEST_F(EnginePaths, AWaveFileTakesTheStreamPathAndAShortOneEndsOnItsOwn) {
   EXPECT_EQ(Player().MciDeviceId.load(), 0);
   QElapsedTimer clock;
   clock.start();
-  while (Player().PlayerMode.load() != kModeStopped && clock.elapsed() < 3000) {
+  while (Player().PlayerMode.load() != kModeStopped && clock.elapsed() < 10000) {
     QThread::msleep(10);
     engine.ThreadTick();
   }
   EXPECT_EQ(Player().PlayerMode.load(), kModeStopped);
   EXPECT_GE(clock.elapsed(), 150);
+}
+
+TEST_F(EnginePaths, APlayingFileTicksOnceASecondAndIsHeardOnBetweenUntilAWindowWantsItsPicture) {
+  const QString wav = Tone(QStringLiteral("long.wav"), kWav16, 8.0);
+  // The player's clock stands still unless moved: what is heard between two publications is
+  // then known to the millisecond.
+  HandClock clock(5000);
+  MusicEngine engine;
+  Open(engine, wav);
+  // Until the output is heard to move: until then the position is not carried on.
+  QElapsedTimer deadline;
+  deadline.start();
+  while (!(Player().PlayerMode.load() == kModePlaying && Player().TrackPosition.load() > 0) &&
+         deadline.elapsed() < 10000) {
+    QThread::msleep(10);
+    engine.ThreadTick();
+  }
+  ASSERT_EQ(Player().PlayerMode.load(), kModePlaying);
+  ASSERT_GT(Player().TrackPosition.load(), 0);
+
+  // Nobody draws the picture: the thread sleeps a second between ticks (less above normal
+  // speed, as the ring empties sooner), and the position heard goes on from the last one
+  // published.
+  EXPECT_TRUE(engine.QuietPlaying());
+  EXPECT_EQ(engine.TickMs(), MusicEngine::kQuietTickMs);
+  Player().PlaySpeed = 2000;
+  EXPECT_EQ(engine.TickMs(), MusicEngine::kQuietTickMs / 2);
+  Player().PlaySpeed = 1000;
+  const int published = Player().TrackPosition.load();
+  EXPECT_EQ(Player().HeardPosition(), published);
+  clock.Advance(300);
+  EXPECT_EQ(Player().HeardPosition(), published + 300);
+
+  // A window wants the picture: the short tick, which draws it.
+  Player().MusicFormExists = true;
+  EXPECT_FALSE(engine.QuietPlaying());
+  EXPECT_EQ(engine.TickMs(), MusicEngine::kTickMs);
+  engine.Picture().ScopeFreshList = false;
+  engine.ThreadTick();
+  EXPECT_TRUE(engine.Picture().ScopeFreshList.load());
+  Player().MusicFormExists = false;
 }
 
 }  // namespace

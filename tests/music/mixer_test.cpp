@@ -96,16 +96,25 @@ TEST_F(MixerTest, FollowsChangesMadeElsewhereAndANewDefaultSink) {
   Pactl({QStringLiteral("set-default-sink"), other});
   std::uint32_t level = 0;
   ASSERT_TRUE(QTest::qWaitFor([&] { return mixer.MixerGetVolume(level) && level == 45000; }, 5000));
+  // The server tells its clients of changes in the order they were made, and the mixer hands
+  // them on in that order: once a mute toggle on the followed line is heard, every change made
+  // before it has been heard as well. A fixed wait cannot promise that on a busy machine.
+  const auto heardAllBefore = [&] {
+    const int seen = muteChanges;
+    Pactl({QStringLiteral("set-sink-mute"), other, QStringLiteral("toggle")});
+    return QTest::qWaitFor([&] { return muteChanges > seen; }, 10000);
+  };
   const QList<int> before = ChannelVolumes(kMixerSink);
+  volumeChanges = 0;
   mixer.MixerSetVolume(12345);
   EXPECT_EQ(ChannelVolumes(other), (QList<int>{12345, 12345}));
   EXPECT_EQ(ChannelVolumes(kMixerSink), before);
-  QTest::qWait(300);
+  ASSERT_TRUE(heardAllBefore());
+  EXPECT_GE(volumeChanges, 1) << "the mixer's own change is the line's change too";
   volumeChanges = 0;
   Pactl({QStringLiteral("set-sink-volume"), kMixerSink, QStringLiteral("60%")});
   Pactl({QStringLiteral("set-sink-volume"), other, QStringLiteral("70%")});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return volumeChanges > 0; }, 5000));
-  QTest::qWait(200);
+  ASSERT_TRUE(heardAllBefore());
   EXPECT_EQ(volumeChanges, 1);  // only the line it follows counts
   Pactl({QStringLiteral("set-default-sink"), kMixerSink});
 }

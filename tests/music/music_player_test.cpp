@@ -2,9 +2,8 @@
 // lifetime, and nothing of one player outlives it.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "music/ListEdits.h"
 #include "music/MusicList.h"
@@ -12,6 +11,7 @@
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
+#include "hand_clock.h"
 
 namespace {
 
@@ -66,32 +66,32 @@ TEST(MusicPlayer, ANewPlayerStartsFreshWhateverTheLastOneWasLeftWith) {
 TEST(MusicPlayer, TheHeardPositionGoesOnFromTheLastPublishedAtThePlayingSpeed) {
   TMusicPlayer player;
   player.TrackLength = 10000;
-  player.PlayerMode = kModePlaying;
   struct Case {
     int speed;
     int published;
     int mode;
     bool advancing;
-    int low, high;  // what is heard 200 ms later
+    int heard;  // 200 ms later
   };
   const Case cases[] = {
-      {1000, 3000, kModePlaying, true, 3200, 3400},
-      {2000, 3000, kModePlaying, true, 3400, 3700},
-      {500, 3000, kModePlaying, true, 3100, 3200},
-      {1000, 3000, kModePaused, true, 3000, 3000},
-      {1000, 3000, kModeStopped, true, 3000, 3000},
-      {1000, 3000, kModePlaying, false, 3000, 3000},  // the output has not moved yet
-      {2000, 9800, kModePlaying, true, 10000, 10000},  // never past the end
+      {1000, 3000, kModePlaying, true, 3200},
+      {2000, 3000, kModePlaying, true, 3400},
+      {500, 3000, kModePlaying, true, 3100},
+      {1000, 3000, kModePaused, true, 3000},
+      {1000, 3000, kModeStopped, true, 3000},
+      {1000, 3000, kModePlaying, false, 3000},  // the output has not moved yet
+      {2000, 9800, kModePlaying, true, 10000},  // never past the end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
+    // Just before the clock's count wraps, so that each case goes across the wrap.
+    HandClock clock(0xffffff9cu);
     player.PlaySpeed = c.speed;
     player.PlayerMode = c.mode;
     player.PublishPosition(c.published, c.advancing);
     EXPECT_EQ(player.TrackPosition.load(), c.published);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const int heard = player.HeardPosition();
-    EXPECT_GE(heard, c.low);
-    EXPECT_LE(heard, c.high);
+    EXPECT_EQ(player.HeardPosition(), c.published) << "no time has passed";
+    clock.Advance(200);
+    EXPECT_EQ(player.HeardPosition(), c.heard);
   }
 }

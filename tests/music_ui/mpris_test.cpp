@@ -2,8 +2,7 @@
 // engine plays real files into a null sink of the test's own: status, metadata, pause and
 // speed as heard, next and previous, positions, shuffle, volume on the sink, the signals a
 // desktop panel follows, bad input, and the one name per user.
-#include "music/list_test_support.h"
-#include "platform/audio_fixtures.h"
+#include "music/player_fixture.h"
 
 #include "music/FrameUnit.h"
 #include "music/MixerControl.h"
@@ -74,14 +73,13 @@ class BusWatcher : public QObject {
   QDBusConnection bus_;
 };
 
-class MprisTest : public FreshMusicState {
+class MprisTest : public PlayerFixture {
  protected:
   void SetUp() override {
-    FreshMusicState::SetUp();
+    PlayerFixture::SetUp();
     if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
     listening_.emplace();
     ASSERT_TRUE(listening_->Ready());
-    folder_ = tree_.Folder(QStringLiteral("music"));
     plitkon::CreateFrameForm();
     hooks_.raise = [this] { ++raised_; };
     hooks_.quit = [this] { ++quits_; };
@@ -95,40 +93,15 @@ class MprisTest : public FreshMusicState {
     plitkon::EngineStop();
     plitkon::DestroyFrameForm();
     listening_.reset();
-    FreshMusicState::TearDown();
+    PlayerFixture::TearDown();
   }
 
-  QString Tone(const QString& name, double seconds, double hertz) {
-    const QString path = folder_ + u'/' + name;
-    EXPECT_TRUE(EncodeTone(path, kWav16, seconds, hertz));
-    return path;
-  }
-
-  // The engine with its thread, music on in list order, the folder loaded and the first file
-  // playing.
-  void StartPlayer() {
-    plitkon::EngineStart();
-    Player().PlayOn = true;
-    Player().MusicSources = folder_;
-    LoadMusic(QString());
-    plitkon::EngineResume();
+  // The player started, and the first file playing.
+  void StartPlaying() {
+    StartPlayer();
     ASSERT_TRUE(TickUntil([] {
       return Player().PlayerMode.load() == kModePlaying && Player().TrackLength.load() > 0;
     }));
-  }
-
-  // Runs player ticks until pred holds or ms have passed.
-  template <typename Pred>
-  bool TickUntil(Pred pred, int ms = 8000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-      QCoreApplication::processEvents();
-      if (pred()) return true;
-      PlayerTick();
-      QThread::msleep(20);
-    }
-    return pred();
   }
 
   // gdbus against the service; the service answers from this thread, so the wait keeps its
@@ -175,7 +148,6 @@ class MprisTest : public FreshMusicState {
   }
 
   std::optional<ListeningSink> listening_;
-  QString folder_;
   TMprisService::Hooks hooks_;
   int raised_ = 0;
   int quits_ = 0;
@@ -184,8 +156,8 @@ class MprisTest : public FreshMusicState {
 };
 
 TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
-  const QString path = Tone(QStringLiteral("Песня.wav"), 8.0, 440);
-  StartPlayer();
+  const QString path = Tone(QStringLiteral("Песня.wav"), kWav16, 8.0, 440);
+  StartPlaying();
 
   EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Playing'");
   const QString metadata = Get(QStringLiteral("Metadata"));
@@ -197,11 +169,12 @@ TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
       << metadata.toStdString();
 
   ASSERT_TRUE(listening_->StartRecording());
-  QThread::msleep(600);
+  // By the sink's clock, which a busy machine does not put out of step with what it plays.
+  ASSERT_TRUE(listening_->RecordMore(600));
   EXPECT_EQ(Call(QStringLiteral("Pause")), u"()");
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 10000));
   const qint64 pausedAt = Player().TrackPosition.load();
-  QThread::msleep(1200);
+  ASSERT_TRUE(listening_->RecordMore(1200));
   const std::vector<std::int16_t> heard = listening_->StopRecording();
   // Sound before the pause, silence for the last second of the recording.
   ASSERT_GT(heard.size(), size_t(MonitorRecording::kRate));
@@ -211,11 +184,11 @@ TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
   EXPECT_EQ(Player().TrackPosition.load(), pausedAt);
 
   EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Paused'");
-  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("PlaybackStatus")).has_value(); }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("PlaybackStatus")).has_value(); }, 10000));
   EXPECT_EQ(watcher_->Last(QStringLiteral("PlaybackStatus"))->toString(), u"Paused");
 
   EXPECT_EQ(Call(QStringLiteral("PlayPause")), u"()");
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 10000));
   EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Playing'");
   // Position is read, never announced.
   for (const QVariantMap& change : watcher_->changes) EXPECT_FALSE(change.contains(u"Position"_qs));
@@ -228,9 +201,9 @@ TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
 }
 
 TEST_F(MprisTest, NextPreviousAndShuffleAreAnnouncedWithTheTrackChange) {
-  Tone(QStringLiteral("a.wav"), 8.0, 440);
-  Tone(QStringLiteral("b.wav"), 8.0, 660);
-  StartPlayer();
+  Tone(QStringLiteral("a.wav"), kWav16, 8.0, 440);
+  Tone(QStringLiteral("b.wav"), kWav16, 8.0, 660);
+  StartPlaying();
   ASSERT_EQ(Player().PlayIndex, 0);
   const QString first = TrackIdIn(Get(QStringLiteral("Metadata")));
 
@@ -242,7 +215,7 @@ TEST_F(MprisTest, NextPreviousAndShuffleAreAnnouncedWithTheTrackChange) {
   ASSERT_TRUE(TickUntil([this, second] {
     const auto metadata = watcher_->Last(QStringLiteral("Metadata"));
     return metadata && qdbus_cast<QVariantMap>(*metadata).value(u"mpris:trackid"_qs).value<QDBusObjectPath>().path() == second;
-  }, 3000));
+  }, 10000));
 
   EXPECT_EQ(Call(QStringLiteral("Previous")), u"()");
   ASSERT_TRUE(TickUntil(
@@ -253,14 +226,14 @@ TEST_F(MprisTest, NextPreviousAndShuffleAreAnnouncedWithTheTrackChange) {
   EXPECT_EQ(Set(QStringLiteral("Shuffle"), QStringLiteral("<true>")), u"()");
   EXPECT_TRUE(Player().RandomOn);
   EXPECT_EQ(Value(Get(QStringLiteral("Shuffle"))), u"true");
-  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Shuffle")).has_value(); }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Shuffle")).has_value(); }, 10000));
   EXPECT_TRUE(watcher_->Last(QStringLiteral("Shuffle"))->toBool());
   EXPECT_EQ(Value(Get(QStringLiteral("LoopStatus"))), u"'Playlist'");
 }
 
 TEST_F(MprisTest, PositionsInTheTrackAreSetReadAndToldAndBadOnesIgnored) {
-  Tone(QStringLiteral("long.wav"), 8.0, 440);
-  StartPlayer();
+  Tone(QStringLiteral("long.wav"), kWav16, 8.0, 440);
+  StartPlaying();
   const QString id = TrackIdIn(Get(QStringLiteral("Metadata")));
   EXPECT_EQ(Value(Get(QStringLiteral("CanSeek"))), u"true");
 
@@ -276,22 +249,22 @@ TEST_F(MprisTest, PositionsInTheTrackAreSetReadAndToldAndBadOnesIgnored) {
   EXPECT_LT(Player().TrackPosition.load(), 2000);
 
   EXPECT_EQ(Call(QStringLiteral("SetPosition"), {id, QStringLiteral("5000000")}), u"()");
-  ASSERT_TRUE(TickUntil([this] { return !watcher_->seeks.isEmpty(); }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return !watcher_->seeks.isEmpty(); }, 10000));
   EXPECT_EQ(watcher_->seeks.last(), 5000000);
-  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 5000; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 5000; }, 10000));
   EXPECT_NEAR(Number(Get(QStringLiteral("Position"))), 5.2e6, 0.5e6);
 
   // Relative, backwards past the start: to the start.
   EXPECT_EQ(Call(QStringLiteral("Seek"), {QStringLiteral("-60000000")}), u"()");
-  ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 2; }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 2; }, 10000));
   EXPECT_EQ(watcher_->seeks.last(), 0);
-  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() < 1000; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() < 1000; }, 10000));
   EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
 
   // "В начало" of the menus is a jump, too.
-  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 1000; }, 3000));
+  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 1000; }, 10000));
   ToBeginning();
-  ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 3; }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 3; }, 10000));
   EXPECT_EQ(watcher_->seeks.last(), 0);
 
   // A client that goes away before its answer costs nothing.
@@ -324,7 +297,7 @@ TEST_F(MprisTest, TheTagsGiveArtistAndAlbum) {
   file.write("TAG" + field("Morning Tune", 30) + field("The Tilers", 30) + field("Falling Blocks", 30) +
              field("2026", 4) + field("", 30) + QByteArray(1, char(12)));
   file.close();
-  StartPlayer();
+  StartPlaying();
   ASSERT_TRUE(TickUntil([] { return GetEntry(0)->S1 == u"The Tilers - Morning Tune"; }));
 
   const QString metadata = Get(QStringLiteral("Metadata"));
@@ -334,22 +307,22 @@ TEST_F(MprisTest, TheTagsGiveArtistAndAlbum) {
 }
 
 TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
-  Tone(QStringLiteral("tone.wav"), 8.0, 880);
-  StartPlayer();
+  Tone(QStringLiteral("tone.wav"), kWav16, 8.0, 880);
+  StartPlaying();
   EXPECT_EQ(Number(Get(QStringLiteral("MinimumRate"))), 0.01);
   EXPECT_EQ(Number(Get(QStringLiteral("MaximumRate"))), 2.0);
 
   EXPECT_EQ(Set(QStringLiteral("Rate"), QStringLiteral("<0.5>")), u"()");
   EXPECT_EQ(Player().RequestedSpeed, 500);
   ASSERT_TRUE(
-      TickUntil([] { return Player().PlaySpeed.load() == 500 && !PlayerCommandPending(); }, 3000));
+      TickUntil([] { return Player().PlaySpeed.load() == 500 && !PlayerCommandPending(); }, 10000));
   ASSERT_TRUE(listening_->StartRecording());
-  QThread::msleep(1500);
+  ASSERT_TRUE(listening_->RecordMore(1500));
   const std::vector<std::int16_t> heard = listening_->StopRecording();
   ASSERT_GT(heard.size(), size_t(MonitorRecording::kRate));
   const size_t half = MonitorRecording::kRate / 2;
   EXPECT_NEAR(DominantFrequency(heard.data() + heard.size() - half, half, MonitorRecording::kRate), 440, 8);
-  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Rate")).has_value(); }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Rate")).has_value(); }, 10000));
   EXPECT_EQ(watcher_->Last(QStringLiteral("Rate"))->toDouble(), 0.5);
 
   const struct { const char* written; int speed; } cases[] = {
@@ -361,9 +334,15 @@ TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
   EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
 
   // The playlist window's speed box sets the speed without a signal: the service's poll tells.
+  // The announcements of the rates just written come first, late on a busy machine: the last
+  // of them heard, every earlier one has been too.
+  ASSERT_TRUE(TickUntil([this] {
+    const auto rate = watcher_->Last(QStringLiteral("Rate"));
+    return rate && rate->toDouble() == 1.0;
+  }, 10000));
   watcher_->changes.clear();
   Player().RequestedSpeed = 1500;
-  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Rate")).has_value(); }, 3000));
+  ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Rate")).has_value(); }, 10000));
   EXPECT_EQ(watcher_->Last(QStringLiteral("Rate"))->toDouble(), 1.5);
 }
 
@@ -392,18 +371,18 @@ TEST_F(MprisTest, VolumeIsTheDefaultSinksLevelClampedToItsRange) {
   EXPECT_TRUE(TickUntil([this] {
     const auto volume = watcher_->Last(QStringLiteral("Volume"));
     return volume && std::abs(volume->toDouble() - 0.75) < 0.001;
-  }, 3000));
+  }, 10000));
 
   plitkon::FrameForm()->Mixer().MixerDestroy();
   Pactl({QStringLiteral("set-default-sink"), previous});
 }
 
 TEST_F(MprisTest, OpenUriTakesLocalFilesOnlyAndRaiseAndQuitGoToTheProgram) {
-  Tone(QStringLiteral("a.wav"), 8.0, 440);
+  Tone(QStringLiteral("a.wav"), kWav16, 8.0, 440);
   const QString other = tree_.Folder(QStringLiteral("other"));
   const QString opened = other + QStringLiteral("/b c.wav");
   ASSERT_TRUE(EncodeTone(opened, kWav16, 8.0, 660));
-  StartPlayer();
+  StartPlaying();
 
   for (const QString& bad : {QStringLiteral("http://example.org/b.wav"), QStringLiteral("file:///no/such/file.wav"),
                              QStringLiteral("file://elsewhere") + opened, QStringLiteral("not a uri at all")}) {
@@ -430,7 +409,7 @@ TEST_F(MprisTest, OpenUriTakesLocalFilesOnlyAndRaiseAndQuitGoToTheProgram) {
   };
   EXPECT_EQ(rootCall("Raise"), u"()");
   EXPECT_EQ(rootCall("Quit"), u"()");
-  EXPECT_TRUE(TickUntil([this] { return raised_ == 1 && quits_ == 1; }, 3000));
+  EXPECT_TRUE(TickUntil([this] { return raised_ == 1 && quits_ == 1; }, 10000));
 }
 
 TEST_F(MprisTest, ASecondServiceLeavesTheNameWithTheFirstAndTheNameGoesWithIt) {
@@ -450,8 +429,8 @@ TEST_F(MprisTest, ASecondServiceLeavesTheNameWithTheFirstAndTheNameGoesWithIt) {
 
 // A click on the playlist window's progress bar is a jump like any other: the bus tells it.
 TEST_F(MprisTest, AClickOnThePlaylistsProgressBarIsAJumpThePanelsAreTold) {
-  Tone(QStringLiteral("long.wav"), 8.0, 440);
-  StartPlayer();
+  Tone(QStringLiteral("long.wav"), kWav16, 8.0, 440);
+  StartPlaying();
   SetSettingsWritable(false);  // the window's look stays out of the other tests' store
   {
     TMusicForm form(nullptr, QRect(100, 100, 400, 300));

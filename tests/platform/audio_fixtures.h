@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -327,10 +328,29 @@ class MonitorRecording {
     return parec_.Running() && from_ > 0;
   }
 
+  // Milliseconds of the sink's sound recorded since the start.
+  qint64 RecordedMs() const {
+    return (QFileInfo(file_.fileName()).size() - from_) / 2 * 1000 / kRate;
+  }
+
+  // Waits until `ms` more of the sink's sound have been recorded than when called: the sink's
+  // clock says when, not this thread's, which a busy machine may run late or early against it.
+  // False when the recorder falls silent for good.
+  bool RecordMore(int ms) {
+    const qint64 until = RecordedMs() + ms;
+    QElapsedTimer deadline;
+    deadline.start();
+    while (RecordedMs() < until) {
+      if (deadline.elapsed() > ms + 10000) return false;
+      QThread::msleep(10);
+    }
+    return true;
+  }
+
   // Stops recording once what was played has come through: the null sink hands its monitor
-  // what it mixed in blocks, somewhat late.
+  // what it mixed in blocks, somewhat late, so settleMs more of its sound are recorded first.
   std::vector<std::int16_t> Stop(int settleMs = 500) {
-    QThread::msleep(static_cast<unsigned long>(settleMs));
+    RecordMore(settleMs);
     parec_.Terminate();
     QFile recorded(file_.fileName());
     std::vector<std::int16_t> samples;
@@ -445,6 +465,7 @@ class ListeningSink {
         driver_("SDL_AUDIODRIVER", "pulseaudio") {}
   bool Ready() const { return sink_.Index() >= 0; }
   bool StartRecording(int latencyMs = 20) { return recording_.Start(name_, latencyMs); }
+  bool RecordMore(int ms) { return recording_.RecordMore(ms); }
   std::vector<std::int16_t> StopRecording() { return recording_.Stop(); }
 
  private:

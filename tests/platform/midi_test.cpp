@@ -144,7 +144,7 @@ TEST_F(MidiPlayback, PlaysPausesSeeksAndEndsOnTheDummyDriver) {
   ASSERT_TRUE(midi.Play());
   EXPECT_EQ(midi.Mode(), kMediaPlaying);
   // The position moves while it plays, and stays within the song however late this thread looks.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return midi.PositionMs() > 100; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return midi.PositionMs() > 100; }, 10000));
   EXPECT_LE(midi.PositionMs(), midi.LengthMs());
 
   ASSERT_TRUE(midi.Pause());
@@ -157,9 +157,9 @@ TEST_F(MidiPlayback, PlaysPausesSeeksAndEndsOnTheDummyDriver) {
   EXPECT_EQ(midi.Mode(), kMediaStopped);
   EXPECT_NEAR(midi.PositionMs(), 1000, 2);
   ASSERT_TRUE(midi.Play());
-  QThread::msleep(100);
   EXPECT_GE(midi.PositionMs(), 1000);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return midi.Mode() == kMediaStopped; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return midi.PositionMs() > 1000; }, 10000)) << "it plays on from there";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return midi.Mode() == kMediaStopped; }, 10000));
   EXPECT_NEAR(midi.PositionMs(), 1500, 60);
 
   EXPECT_TRUE(midi.Close());
@@ -218,8 +218,9 @@ TEST_F(MidiPlayback, IsHeardOnTheNullSinkAtTheNotesPitch) {
   ASSERT_GT(midi.Open(mid_), 0);
   ASSERT_TRUE(sink.StartRecording());
   ASSERT_TRUE(midi.Play());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return midi.Mode() == kMediaStopped; }, 5000));
-  QThread::msleep(300);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return midi.Mode() == kMediaStopped; }, 10000));
+  // The synthesizer's last note dies away after the song's end.
+  sink.RecordMore(300);
   const std::vector<std::int16_t> heard = sink.StopRecording();
   midi.Close();
   EXPECT_GT(LoudMs(heard, MonitorRecording::kRate, 300), 900);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -66,10 +67,13 @@ TEST_F(AboutBox, TheMemoryFiguresChangeOnceASecondWhileItIsOpen) {
   EXPECT_EQ(about.LPhysMem->text(), QLocale().toString(16384) + QStringLiteral(" МБ"));
   EXPECT_EQ(about.LFreeMem->text(), QLocale().toString(1500) + QStringLiteral(" МБ"));
   EXPECT_EQ(about.LVirtMem->text(), QLocale().toString(1023) + QStringLiteral(" МБ")) << "whole megabytes, cut";
+  // Read again on each tick of the box's timer, once a second; no tick has been taken yet, as
+  // this thread has not gone back to its events since the box was shown.
   free = 900 * 1048576LL;
-  QTest::qWait(300);
-  EXPECT_EQ(about.LFreeMem->text(), QLocale().toString(1500) + QStringLiteral(" МБ")) << "not before the second";
-  QTRY_COMPARE_WITH_TIMEOUT(about.LFreeMem->text(), QLocale().toString(900) + QStringLiteral(" МБ"), 2000);
+  EXPECT_EQ(about.Timer1->interval(), 1000);
+  EXPECT_TRUE(about.Timer1->isActive());
+  EXPECT_EQ(about.LFreeMem->text(), QLocale().toString(1500) + QStringLiteral(" МБ")) << "not before the tick";
+  QTRY_COMPARE_WITH_TIMEOUT(about.LFreeMem->text(), QLocale().toString(900) + QStringLiteral(" МБ"), 10000);
 }
 
 TEST_F(AboutBox, EachLinkOpensItsTargetAndClosesTheBox) {

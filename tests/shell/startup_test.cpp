@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -120,17 +121,17 @@ TEST_F(StartUp, TheSplashGoesOnTheSecondTickAfterTheMainWindowIsReady) {
   EXPECT_EQ(splash->size(), QSize(340, 100));
   EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(splash->Label1->text(), QStringLiteral("Загрузка..."));
+  // The splash's own ticks, counted after it has taken each: time is told in them.
+  int ticks = 0;
+  QObject::connect(splash->Timer1, &QTimer::timeout, splash, [&ticks] { ++ticks; });
   if (!MainReady()) {
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&ticks] { return ticks >= 3; }, 10000));
     EXPECT_TRUE(splash && splash->isVisible()) << "it waits for the main window";
     SetMainReady();
   }
-  // The first tick after readiness comes within one interval, the second a whole interval
-  // later: a splash gone sooner than that went on the first. A busy machine only makes it later.
-  QElapsedTimer sinceReady;
-  sinceReady.start();
-  QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 2000);
-  EXPECT_GE(sinceReady.elapsed(), 90) << "one tick is not enough";
+  ticks = 0;
+  QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
+  EXPECT_EQ(ticks, 2) << "one tick is not enough, the second is";
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(closed, 1);
 }
