@@ -251,8 +251,9 @@ TEST_F(ServerFormTest, AnOscilloscopeOpenBeforeGetsItsPlaceAndBorderBack) {
   EXPECT_TRUE(scope->isWindow());
   EXPECT_FALSE(scope->windowFlags() & Qt::FramelessWindowHint);
   // A Wayland compositor places the window itself.
-  if (WindowsCanBePlaced())
+  if (WindowsCanBePlaced()) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return scope->pos() == place; })) << scope->pos().x();
+  }
 }
 
 TEST_F(ServerFormTest, ClosingTheOscilloscopeMeanwhileLeavesNothingBehind) {
