@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "music_ui/scope_frames.h"
+
 #include <cmath>
 #include <set>
 #include <utility>
@@ -392,6 +394,33 @@ TEST(ScopeBuffer, RowsRunBottomFirstInBlueGreenRed) {
   EXPECT_EQ(r.Image().pixel(2, 319), qRgb(0, 99, 0));
   EXPECT_EQ(r.Image().pixel(639, 0), qRgb(0, 0, 55));
   EXPECT_EQ(r.Image().pixel(0, 44), qRgb(255, 0xF7, 0));
+}
+
+// Recorded from the renderer as it stood when the styles' pictures were last meant to change.
+// A digest that differs means some style now draws other bytes: if that is intended, record
+// the new digests printed here; if not, the change broke the pictures.
+TEST(ScopeDigests, EveryStyleDrawsTheRecordedPictures) {
+  const char* const recorded[ScopeRenderer::kStyles] = {
+      "2f2ad5db8959b03b50692eb08c043877200093621aefb8274ffadb62e480b6ed",  // 0
+      "63ee7ca9edd9a2bb022c35d5311082c88d070b63241c535faf536e7c5c1c8c23",  // 1
+      "0137f1107377d3737899a8c53181a06ffd4f17e0d8a4c7707aebd16d20ebcf0f",  // 2
+      "470300014b72c3a5c4b4631e86ab1cc90606fb86c71d779875b886d1c067b874",  // 3
+      "959b3df65aaae4f03e8e3f8b9a1fc9fc4167f9a8d9e1d5e22babb03cd34a08b9",  // 4
+      "b76df032dcc9af32c745fae6cc5084bc09f3e6c3cea9b001b7bfda02cde48b0e",  // 5
+      "8d64a4df5cf7f969c86479eb5ac0b92ca56c8190e15ef791e735d43ddd4e8515",  // 6
+      "3e723d2bebc71a4af2476fcce9e19fdfa033a3c9a13923d9737d845887ddebfd",  // 7
+      "ca505b94193d36e42296e4921183d5c79220183e6cd1d8423b6f0ce0c281e422",  // 8
+      "5c08633775e202c8cb7b29f0769f0d2e4433464ffc3f7e3e64dded5f538c9dbd",  // 9
+      "eb7a364980f397f497889358cabe790a98a46e68d26257fddb5e54831730a6ca",  // 10
+      "739c8a00718a96f1595410021d82688c4519082e5972baac75f535cd6571069f",  // 11
+      "091dbed781c95636f8902b4f0c668708cf7a24653f89a62c099c8bf7d5e6f4d4",  // 12
+      "6713a6db2010d524a28a05afbc81b8030c3f14a8fb60fafa21eff543634130aa",  // 13
+      "6c14c6f40f1efc748ba3b568845e0a8026990d0b0585be207b6df7bf7400e251",  // 14
+      "81277ddda9ec6950b33f9d11ac1790e9e4e4b85070b6e4db99ef386d6d6c678f",  // 15
+  };
+  const auto digests = EveryStyleDigest();
+  for (int kind = 0; kind < ScopeRenderer::kStyles; ++kind)
+    EXPECT_EQ(digests[static_cast<size_t>(kind)], recorded[kind]) << "style " << kind;
 }
 
 }  // namespace
