@@ -362,9 +362,19 @@ TEST(ScopeStyles, EveryStyleKeepsToThePicture) {
   }
   for (int kind = 0; kind < 16; ++kind)
     for (const auto& data : {loud, Filled(128), Filled(0), Filled(255)})
-      for (int frame = 0; frame < 3; ++frame) r.DrawFrame(kind, data);
-  EXPECT_EQ(r.Image().format(), QImage::Format_RGB32);
-  EXPECT_EQ(r.Image().size(), QSize(640, 320));
+      for (int frame = 0; frame < 3; ++frame) {
+        r.DrawFrame(kind, data);
+        ASSERT_EQ(r.Image().format(), QImage::Format_RGB32) << kind;
+        ASSERT_EQ(r.Image().size(), QSize(640, 320)) << kind;
+        // Qt's painting takes an RGB32 picture's alpha bytes to be 0xFF, and QImage::pixel
+        // reports it opaque whatever they hold: the bytes themselves are counted.
+        int translucent = 0;
+        for (int y = 0; y < ScopeRenderer::kHeight; ++y) {
+          const auto* line = reinterpret_cast<const QRgb*>(r.Image().constScanLine(y));
+          for (int x = 0; x < ScopeRenderer::kWidth; ++x) translucent += qAlpha(line[x]) != 0xFF;
+        }
+        ASSERT_EQ(translucent, 0) << "style " << kind;
+      }
 }
 
 TEST(ScopeCaption, FamilyAndVariantPerStyle) {
