@@ -116,6 +116,29 @@ inline Bytes Load(const std::uint8_t* p) {
 
 inline void Store(std::uint8_t* p, Bytes v) { std::memcpy(p, &v, sizeof v); }
 
+// Lanes of a and b picked by constant numbers (b's lanes count from 16 on). GCC and Clang spell
+// it differently, and Clang wants the numbers as constants, hence a macro.
+#if defined(__clang__)
+#define PLITKON_PICK_LANES(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#else
+#define PLITKON_PICK_LANES(a, b, ...) __builtin_shuffle(a, b, Bytes{__VA_ARGS__})
+#endif
+
+// Lane j of the result is lane lanes[j] of v, for lane numbers below 16. GCC shuffles by a
+// vector of numbers (one pshufb where SSSE3 is there); Clang has that only as the SSSE3
+// instruction itself, and otherwise goes lane by lane.
+inline Bytes PickLanes(Bytes v, Bytes lanes) {
+#if !defined(__clang__)
+  return __builtin_shuffle(v, lanes);
+#elif defined(__SSSE3__)
+  return (Bytes)_mm_shuffle_epi8((__m128i)v, (__m128i)lanes);
+#else
+  Bytes picked;
+  for (int j = 0; j < kGroup; ++j) picked[j] = v[lanes[j] & (kGroup - 1)];
+  return picked;
+#endif
+}
+
 // (a + b) div 2 in every lane.
 inline Bytes Average(Bytes a, Bytes b) {
 #if defined(__SSE2__)
@@ -146,8 +169,8 @@ inline Bytes OneLaneOn(Bytes before, Bytes group) {
   return (Bytes)_mm_or_si128(_mm_slli_si128((__m128i)group, 1),
                              _mm_srli_si128((__m128i)before, 15));
 #else
-  return __builtin_shuffle(before, group,
-                           Bytes{15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30});
+  return PLITKON_PICK_LANES(before, group, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                            29, 30);
 #endif
 }
 
@@ -341,7 +364,7 @@ inline Bytes InterleaveLow(Bytes a, Bytes b) {
 #if defined(__SSE2__)
   return (Bytes)_mm_unpacklo_epi8((__m128i)a, (__m128i)b);
 #else
-  return __builtin_shuffle(a, b, Bytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+  return PLITKON_PICK_LANES(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
 #endif
 }
 
@@ -349,8 +372,7 @@ inline Bytes InterleaveHigh(Bytes a, Bytes b) {
 #if defined(__SSE2__)
   return (Bytes)_mm_unpackhi_epi8((__m128i)a, (__m128i)b);
 #else
-  return __builtin_shuffle(a, b,
-                           Bytes{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+  return PLITKON_PICK_LANES(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
 #endif
 }
 
@@ -1209,47 +1231,9 @@ void ScopeRenderer::BufferToImage() {
   }
 }
 
-void ScopeRenderer::Filter(int kind) {
-  SettleVectorRegisters();
-  std::uint8_t* buffer = Buffer();
-  switch (kind) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-      Glow(buffer);
-      break;
-    case 6:
-      BandFlames(buffer);
-      break;
-    case 7:
-    case 9:
-      RisingFlames(buffer, 100, 539);
-      break;
-    case 13:
-    case 14:
-      RisingFlames(buffer, 1, 638);
-      break;
-    case 8:
-    case 10:
-      RisingSmoke(buffer);
-      break;
-    case 11:
-      Cross<false>(buffer, turned_.data());
-      break;
-    case 12:
-      Cross<true>(buffer, turned_.data());
-      break;
-    case 15:
-      Sparks();
-      break;
-    default:
-      break;
-  }
-}
-
 // pshufb places the sparks' thresholds in their lanes; without it, the same shuffle is lane by
-// lane and the frame takes some 0.2 ms longer.
+// lane and the frame takes some 0.2 ms longer. Defined before Filter, its caller: Clang makes
+// a function multiversioned only where no call to it came before.
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target_clones("ssse3", "default")))
 #endif
@@ -1310,7 +1294,7 @@ void ScopeRenderer::Sparks() {
       upTo += ShiftLanesUp<4>(upTo);
       upTo += ShiftLanesUp<8>(upTo);
       if (end - next < kGroup) refill();
-      const Bytes thresholds = __builtin_shuffle(Load(pool + next), upTo - wanted);
+      const Bytes thresholds = PickLanes(Load(pool + next), upTo - wanted);
       next += upTo[kGroup - 1];
       // A bright blue (green lanes) saturates the pixel's green and red; the red lanes learn
       // of it one lane on. A bright green (red lanes) saturates red.
@@ -1334,6 +1318,45 @@ void ScopeRenderer::Sparks() {
     from(1, 2);
     from(638, 637);
     from(639, 638);
+  }
+}
+
+void ScopeRenderer::Filter(int kind) {
+  SettleVectorRegisters();
+  std::uint8_t* buffer = Buffer();
+  switch (kind) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      Glow(buffer);
+      break;
+    case 6:
+      BandFlames(buffer);
+      break;
+    case 7:
+    case 9:
+      RisingFlames(buffer, 100, 539);
+      break;
+    case 13:
+    case 14:
+      RisingFlames(buffer, 1, 638);
+      break;
+    case 8:
+    case 10:
+      RisingSmoke(buffer);
+      break;
+    case 11:
+      Cross<false>(buffer, turned_.data());
+      break;
+    case 12:
+      Cross<true>(buffer, turned_.data());
+      break;
+    case 15:
+      Sparks();
+      break;
+    default:
+      break;
   }
 }
 
