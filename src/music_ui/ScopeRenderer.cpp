@@ -11,7 +11,10 @@
 #include <random>
 #include <utility>
 
-#if defined(__SSE2__)
+// The x86 vector instructions where the processor has them. PLITKON_PORTABLE_SIMD builds the
+// paths every other processor takes instead, so that x86 machines can test those too.
+#if defined(__SSE2__) && !defined(PLITKON_PORTABLE_SIMD)
+#define PLITKON_SCOPE_SSE2 1
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) || defined(__i386__)
@@ -19,6 +22,7 @@
 #endif
 
 namespace plitkon {
+inline namespace PLITKON_SCOPE_PATHS {
 
 namespace {
 
@@ -130,7 +134,7 @@ inline void Store(std::uint8_t* p, Bytes v) { std::memcpy(p, &v, sizeof v); }
 inline Bytes PickLanes(Bytes v, Bytes lanes) {
 #if !defined(__clang__)
   return __builtin_shuffle(v, lanes);
-#elif defined(__SSSE3__)
+#elif defined(__SSSE3__) && defined(PLITKON_SCOPE_SSE2)
   return (Bytes)_mm_shuffle_epi8((__m128i)v, (__m128i)lanes);
 #else
   Bytes picked;
@@ -141,7 +145,7 @@ inline Bytes PickLanes(Bytes v, Bytes lanes) {
 
 // (a + b) div 2 in every lane.
 inline Bytes Average(Bytes a, Bytes b) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
   // The instruction rounds halves up; odd sums are taken down again.
   return (Bytes)_mm_avg_epu8((__m128i)a, (__m128i)b) - ((a ^ b) & 1);
 #else
@@ -154,7 +158,7 @@ inline Bytes Bright(Bytes v) { return (Bytes)(v >= 64); }
 
 // Bit j set when lane j of a mask is set.
 inline unsigned LaneBits(Bytes mask) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
   return static_cast<unsigned>(_mm_movemask_epi8((__m128i)mask));
 #else
   unsigned bits = 0;
@@ -165,7 +169,7 @@ inline unsigned LaneBits(Bytes mask) {
 
 // The lanes of group moved one lane up, lane 0 taking the last lane of the group before.
 inline Bytes OneLaneOn(Bytes before, Bytes group) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
   return (Bytes)_mm_or_si128(_mm_slli_si128((__m128i)group, 1),
                              _mm_srli_si128((__m128i)before, 15));
 #else
@@ -177,7 +181,7 @@ inline Bytes OneLaneOn(Bytes before, Bytes group) {
 // The lanes moved kLanesUp lanes up, the lowest ones 0.
 template <int kLanesUp>
 inline Bytes ShiftLanesUp(Bytes v) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
   return (Bytes)_mm_slli_si128((__m128i)v, kLanesUp);
 #else
   for (int k = 0; k < kLanesUp; ++k) v = OneLaneOn(Bytes{}, v);
@@ -361,7 +365,7 @@ void RisingSmoke(std::uint8_t* buffer) {
 
 // Bytes a and b taken in turn from their first halves, and from their second halves.
 inline Bytes InterleaveLow(Bytes a, Bytes b) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
   return (Bytes)_mm_unpacklo_epi8((__m128i)a, (__m128i)b);
 #else
   return PLITKON_PICK_LANES(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
@@ -369,7 +373,7 @@ inline Bytes InterleaveLow(Bytes a, Bytes b) {
 }
 
 inline Bytes InterleaveHigh(Bytes a, Bytes b) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
   return (Bytes)_mm_unpackhi_epi8((__m128i)a, (__m128i)b);
 #else
   return PLITKON_PICK_LANES(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
@@ -469,7 +473,7 @@ void SubtractSaturated(std::uint8_t* bytes, int count, int amount) {
   const std::uint8_t a = static_cast<std::uint8_t>(std::clamp(amount, 0, 255));
   int k = 0;
   for (; k + kGroup <= count; k += kGroup) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
     const __m128i amounts = _mm_set1_epi8(static_cast<char>(a));
     Store(bytes + k, (Bytes)_mm_subs_epu8((__m128i)Load(bytes + k), amounts));
 #else
@@ -1399,4 +1403,5 @@ QString ScopeCaption(int kind) {
          QString::fromUtf8(kVariants[kind]);
 }
 
+}  // namespace PLITKON_SCOPE_PATHS
 }  // namespace plitkon

@@ -22,7 +22,17 @@
 #include <functional>
 #include <vector>
 
+// A build may hold the renderer twice: the tests link a second copy built with the portable
+// vector paths (PLITKON_PORTABLE_SIMD) beside the usual one, to compare the two. Each copy's
+// names live in a namespace of their own.
+#if defined(PLITKON_PORTABLE_SIMD)
+#define PLITKON_SCOPE_PATHS portable_paths
+#else
+#define PLITKON_SCOPE_PATHS native_paths
+#endif
+
 namespace plitkon {
+inline namespace PLITKON_SCOPE_PATHS {
 
 // Random(n): a whole number in 0..n-1, every one equally likely.
 using ScopeRandom = std::function<int(int)>;
@@ -159,4 +169,5 @@ class ScopeRenderer {
 // Title for the window: "Осциллограф " + family + variant of the style.
 QString ScopeCaption(int kind);
 
+}  // namespace PLITKON_SCOPE_PATHS
 }  // namespace plitkon

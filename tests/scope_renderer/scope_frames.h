@@ -3,8 +3,9 @@
 // of the pictures per style. The pictures of a style depend on nothing else, so the digests
 // tell whether a change to the renderer kept every byte of every style.
 //
-// Internal linkage on purpose: a test program may include this in a second translation unit
-// built with the renderer's portable paths, where ScopeRenderer names that build's renderer.
+// Internal linkage on purpose: the test program may include this in a second translation unit
+// built with the renderer's portable paths, where ScopeRenderer names that copy of the renderer
+// (see ScopeRenderer.h).
 #include "music_ui/ScopeRenderer.h"
 
 #include <QCryptographicHash>
@@ -71,3 +72,7 @@ std::array<std::string, plitkon::ScopeRenderer::kStyles> EveryStyleDigest() {
 }
 
 }  // namespace
+
+// EveryStyleDigest of the renderer the test program is built with, for the translation unit
+// that sees the portable copy.
+std::array<std::string, plitkon::ScopeRenderer::kStyles> UsualStyleDigests();

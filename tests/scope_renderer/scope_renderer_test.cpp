@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "music_ui/scope_frames.h"
+#include "scope_renderer/scope_frames.h"
 
 #include <cmath>
 #include <set>
@@ -434,3 +434,7 @@ TEST(ScopeDigests, EveryStyleDrawsTheRecordedPictures) {
 }
 
 }  // namespace
+
+std::array<std::string, plitkon::ScopeRenderer::kStyles> UsualStyleDigests() {
+  return EveryStyleDigest();
+}
