@@ -773,20 +773,20 @@ std::uint32_t ScopeRenderer::RandomLinearColour() { return kLinearColours[Random
 
 // ---- frames ----
 
-void ScopeRenderer::DrawFrame(int kind, const Samples& data) {
+void ScopeRenderer::DrawFrame(ScopeStyle style, const Samples& data) {
   SettleVectorRegisters();
-  kind = std::clamp(kind, 0, kStyles - 1);
-  if (kind <= 1)
-    DrawTechnical(kind, data);
+  if (Traits(style).Technical)
+    DrawTechnical(style, data);
   else
-    DrawStyleFrame(kind, data);
+    DrawStyleFrame(style, data);
 }
 
-void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
+void ScopeRenderer::DrawTechnical(ScopeStyle style, const Samples& data) {
   toBuffer_ = false;
   width_ = 1;
+  const bool radial = Traits(style).Family == ScopeFamily::Radial;
   // The grid never changes: drawn once, then copied in whole.
-  QImage& grid = grids_[static_cast<size_t>(kind)];
+  QImage& grid = grids_[radial ? 1 : 0];
   if (grid.isNull()) {
     image_.fill(ToPixel(kBlack));
     colour_ = kGreen;
@@ -799,7 +799,7 @@ void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
       Plot(0, y);
       Plot(kWidth - 1, y);
     }
-    if (kind == 0) {
+    if (!radial) {
       for (int k = 1; k <= 39; ++k) Line({16 * k, 0}, {16 * k, kHeight - 1});
       for (int k = 1; k <= 19; ++k) Line({0, 16 * k}, {kWidth - 1, 16 * k});
     } else {
@@ -815,7 +815,7 @@ void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
   colour_ = kLime;
   pixel_ = ToPixel(kLime);
   for (int c = 0; c < 2; ++c) {
-    if (kind == 0) {
+    if (Traits(style).Trace == ScopeTrace::Columns) {
       pen_ = {0, LinearY(c, Max(data, c, 0))};
       for (int i = 0; i < kColumns; ++i) {
         LineTo({i, LinearY(c, Max(data, c, i))});
@@ -831,18 +831,17 @@ void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
   }
 }
 
-void ScopeRenderer::DrawStyleFrame(int kind, const Samples& data) {
-  kind = std::clamp(kind, 2, kStyles - 1);
+void ScopeRenderer::DrawStyleFrame(ScopeStyle style, const Samples& data) {
   // The picture lives in the pixel buffer between frames (the last step copies it out), so
   // the zoom and the traces work there and the picture need not be copied in first.
   SettleVectorRegisters();
-  if (kind >= 9 && kind <= 14) Zoom();
+  if (Traits(style).Zoom) Zoom();
   colour_ = RandomLinearColour();
   pixel_ = ToPixel(colour_);
   width_ = 1;
-  for (int c = 0; c < 2; ++c) DrawTrace(kind, c, data);
-  Filter(kind);
-  Fade(kind);
+  for (int c = 0; c < 2; ++c) DrawTrace(style, c, data);
+  Filter(style);
+  Fade(style);
   BufferToImage();
 }
 
@@ -902,35 +901,47 @@ void ScopeRenderer::Zoom() {
   SettleVectorRegisters();
 }
 
-void ScopeRenderer::DrawTrace(int kind, int channel, const Samples& data) {
+void ScopeRenderer::DrawTrace(ScopeStyle style, int channel, const Samples& data) {
   SettleVectorRegisters();
   toBuffer_ = true;
-  if (kind <= 6)
-    DrawLinear(kind, channel, data);
-  else if (kind <= 12)
-    DrawRadial(kind, channel, data);
-  else if (kind == 13)
-    DrawHearts(channel, data);
-  else if (kind == 14)
-    DrawLissajous(channel, data);
-  else
-    DrawStar(channel, data);
+  const ScopeStyleTraits& traits = Traits(style);
+  switch (traits.Trace) {
+    case ScopeTrace::Columns:
+    case ScopeTrace::Abstract:
+    case ScopeTrace::Faceted:
+    case ScopeTrace::Laser:
+    case ScopeTrace::Flame:
+      DrawLinear(traits.Trace, channel, data);
+      break;
+    case ScopeTrace::Radial:
+      DrawRadial(traits.Tinted, channel, data);
+      break;
+    case ScopeTrace::Hearts:
+      DrawHearts(channel, data);
+      break;
+    case ScopeTrace::Lissajous:
+      DrawLissajous(channel, data);
+      break;
+    case ScopeTrace::Star:
+      DrawStar(channel, data);
+      break;
+  }
 }
 
-void ScopeRenderer::DrawLinear(int kind, int c, const Samples& data) {
+void ScopeRenderer::DrawLinear(ScopeTrace trace, int c, const Samples& data) {
   auto setColour = [this](std::uint32_t colour) {
     colour_ = colour;
     pixel_ = ToPixel(colour);
   };
-  switch (kind) {
-    case 2:
+  switch (trace) {
+    case ScopeTrace::Columns:
       pen_ = {0, LinearY(c, Max(data, c, 0))};
       for (int i = 0; i < kColumns; ++i) {
         LineTo({i, LinearY(c, Max(data, c, i))});
         LineTo({i, LinearY(c, Min(data, c, i))});
       }
       break;
-    case 3:
+    case ScopeTrace::Abstract:
       width_ = 2;
       for (int pass = 0; pass < 2; ++pass) {
         auto value = [&](int i) { return pass == 0 ? Max(data, c, i) : Min(data, c, i); };
@@ -941,7 +952,7 @@ void ScopeRenderer::DrawLinear(int kind, int c, const Samples& data) {
         LineTo({639, LinearY(c, value(639))});
       }
       break;
-    case 4:
+    case ScopeTrace::Faceted:
       width_ = 2;
       setColour(RandomLinearColour());
       for (int i = 0; i < kColumns; ++i)
@@ -954,7 +965,7 @@ void ScopeRenderer::DrawLinear(int kind, int c, const Samples& data) {
         if (Random(256) == Min(data, c, i) && !Silent(Max(data, c, i)))
           LineTo({i, LinearY(c, Min(data, c, i))});
       break;
-    case 5: {
+    case ScopeTrace::Laser: {
       const QPoint centre{kCX, kCY};
       for (int pass = 0; pass < 2; ++pass) {
         setColour(RandomLinearColour());
@@ -977,7 +988,7 @@ void ScopeRenderer::DrawLinear(int kind, int c, const Samples& data) {
       }
       break;
     }
-    default:  // 6
+    default:  // the flame
       setColour(kFlame);
       pen_ = {0, LinearY(c, Max(data, c, 0))};
       for (int i = 0; i < kColumns; ++i) {
@@ -1025,9 +1036,8 @@ void ScopeRenderer::BottomLine() {
   LineTo({639, 319});
 }
 
-void ScopeRenderer::DrawRadial(int kind, int c, const Samples& data) {
+void ScopeRenderer::DrawRadial(bool tinted, int c, const Samples& data) {
   StepColourPhase(state_.ColourPhase, state_.ColourFalling);
-  const bool tinted = kind == 8 || kind == 10 || kind == 12;
   if (tinted) AgeTint(c);
   const std::uint32_t tint = state_.Carried.ChannelTint[static_cast<size_t>(c)];
   pen_ = RadialPoint(c, 639, Min(data, c, 639));
@@ -1325,46 +1335,40 @@ void ScopeRenderer::Sparks() {
   }
 }
 
-void ScopeRenderer::Filter(int kind) {
+void ScopeRenderer::Filter(ScopeStyle style) {
   SettleVectorRegisters();
   std::uint8_t* buffer = Buffer();
-  switch (kind) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
+  switch (Traits(style).Filter) {
+    case ScopeFilter::None:
+      break;
+    case ScopeFilter::Glow:
       Glow(buffer);
       break;
-    case 6:
+    case ScopeFilter::BandFlames:
       BandFlames(buffer);
       break;
-    case 7:
-    case 9:
+    case ScopeFilter::NarrowFlames:
       RisingFlames(buffer, 100, 539);
       break;
-    case 13:
-    case 14:
+    case ScopeFilter::WideFlames:
       RisingFlames(buffer, 1, 638);
       break;
-    case 8:
-    case 10:
+    case ScopeFilter::Smoke:
       RisingSmoke(buffer);
       break;
-    case 11:
+    case ScopeFilter::BurningCross:
       Cross<false>(buffer, turned_.data());
       break;
-    case 12:
+    case ScopeFilter::SmokyCross:
       Cross<true>(buffer, turned_.data());
       break;
-    case 15:
+    case ScopeFilter::Sparks:
       Sparks();
-      break;
-    default:
       break;
   }
 }
 
-void ScopeRenderer::Fade(int kind) {
+void ScopeRenderer::Fade(ScopeStyle style) {
   auto renew = [this](int& amount, int& period, int& age, int base, int spread) {
     if (age > period) {
       age = 0;
@@ -1375,7 +1379,9 @@ void ScopeRenderer::Fade(int kind) {
     }
   };
   ScopeRendererState& s = state_;
-  if (kind == 6) {
+  const ScopeFade fade = Traits(style).Fade;
+  if (fade == ScopeFade::None) return;
+  if (fade == ScopeFade::Halves) {
     renew(s.FadeLow, s.FadeLowPeriod, s.FadeLowAge, 14, 14);
     renew(s.FadeHigh, s.FadeHighPeriod, s.FadeHighAge, 14, 14);
     // The two halves meet in byte 307 199, which both fades take.
@@ -1383,24 +1389,18 @@ void ScopeRenderer::Fade(int kind) {
     SubtractSaturated(Buffer() + kBufferBytes / 2 - 1, kBufferBytes / 2 + 1, s.FadeHigh);
     return;
   }
-  if (kind < 2) return;
-  const bool slow = kind == 8 || kind == 10 || kind == 12 || kind == 15;
+  const bool slow = fade == ScopeFade::Slow;
   renew(s.FadeAmount, s.FadePeriod, s.FadeAge, slow ? 3 : 7, slow ? 6 : 14);
   SubtractSaturated(Buffer(), kBufferBytes, s.FadeAmount);
 }
 
-QString ScopeCaption(int kind) {
-  kind = std::clamp(kind, 0, ScopeRenderer::kStyles - 1);
-  static const char* const kVariants[ScopeRenderer::kStyles] = {
-      "технический",   "технический", "цветной",     "абстрактный", "многогранный",
-      "лазерный",      "пламенный",   "пламенный 1", "цветной 1",   "пламенный 2",
-      "цветной 2",     "пламенный 3", "цветной 3",   "«Сердца»",    "«Лиссажу»",
-      "«Звезда»"};
-  const char* family = (kind == 1 || (kind >= 7 && kind <= 12)) ? "радиальный "
-                       : kind >= 13                            ? "фигурный "
+QString ScopeCaption(ScopeStyle style) {
+  const ScopeStyleTraits& traits = Traits(style);
+  const char* family = traits.Family == ScopeFamily::Radial    ? "радиальный "
+                       : traits.Family == ScopeFamily::Figured ? "фигурный "
                                                                : "линейный ";
   return QStringLiteral("Осциллограф ") + QString::fromUtf8(family) +
-         QString::fromUtf8(kVariants[kind]);
+         QString::fromUtf8(traits.Variant);
 }
 
 }  // namespace PLITKON_SCOPE_PATHS

@@ -61,7 +61,7 @@ std::array<std::string, plitkon::ScopeRenderer::kStyles> EveryStyleDigest() {
     plitkon::ScopeRenderer renderer(SeededScopeRandom(static_cast<std::uint32_t>(1000 + kind)));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (int frame = 0; frame < kDigestFrames; ++frame) {
-      renderer.DrawFrame(kind, ScopeFrameSamples(frame));
+      renderer.DrawFrame(plitkon::ScopeStyleAt(kind), ScopeFrameSamples(frame));
       const QImage& image = renderer.Image();
       hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()),
                                   image.sizeInBytes()));
