@@ -11,6 +11,11 @@
 namespace {
 
 using plitkon::ScopeRenderer;
+using plitkon::ScopeStyle;
+
+ScopeStyle StyleArg(const benchmark::State& state) {
+  return plitkon::ScopeStyleAt(static_cast<int>(state.range(0)));
+}
 
 ScopeRenderer::Samples Picture(bool loud) {
   ScopeRenderer::Samples data;
@@ -27,18 +32,18 @@ ScopeRenderer::Samples Picture(bool loud) {
 }
 
 // Thirty frames first, so that the picture holds what a running animation leaves in it.
-void Animate(ScopeRenderer& renderer, int kind, const ScopeRenderer::Samples& data) {
-  for (int frame = 0; frame < 30; ++frame) renderer.DrawFrame(kind, data);
+void Animate(ScopeRenderer& renderer, ScopeStyle style, const ScopeRenderer::Samples& data) {
+  for (int frame = 0; frame < 30; ++frame) renderer.DrawFrame(style, data);
 }
 
 void Frame(benchmark::State& state) {
-  const int kind = static_cast<int>(state.range(0));
+  const ScopeStyle style = StyleArg(state);
   const bool loud = state.range(1) != 0;
   ScopeRenderer renderer(plitkon::DefaultScopeRandom());
   const ScopeRenderer::Samples data = Picture(loud);
-  Animate(renderer, kind, data);
+  Animate(renderer, style, data);
   for (auto _ : state) {
-    renderer.DrawFrame(kind, data);
+    renderer.DrawFrame(style, data);
     benchmark::DoNotOptimize(renderer.Image().constBits());
   }
   state.SetLabel(loud ? "loud" : "silent");
@@ -47,11 +52,11 @@ BENCHMARK(Frame)->ArgsProduct({benchmark::CreateDenseRange(0, 15, 1), {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 
 void FilterOnly(benchmark::State& state) {
-  const int kind = static_cast<int>(state.range(0));
+  const ScopeStyle style = StyleArg(state);
   ScopeRenderer renderer(plitkon::DefaultScopeRandom());
-  Animate(renderer, kind, Picture(true));
+  Animate(renderer, style, Picture(true));
   for (auto _ : state) {
-    renderer.Filter(kind);
+    renderer.Filter(style);
     benchmark::DoNotOptimize(renderer.Buffer());
   }
 }
@@ -59,13 +64,13 @@ BENCHMARK(FilterOnly)->DenseRange(2, 15, 1)->Unit(benchmark::kMicrosecond);
 
 // The drawing step alone (both channels' traces into the pixel buffer), where the lines cost.
 void TraceOnly(benchmark::State& state) {
-  const int kind = static_cast<int>(state.range(0));
+  const ScopeStyle style = StyleArg(state);
   const bool loud = state.range(1) != 0;
   ScopeRenderer renderer(plitkon::DefaultScopeRandom());
   const ScopeRenderer::Samples data = Picture(loud);
-  Animate(renderer, kind, data);
+  Animate(renderer, style, data);
   for (auto _ : state) {
-    for (int c = 0; c < 2; ++c) renderer.DrawTrace(kind, c, data);
+    for (int c = 0; c < 2; ++c) renderer.DrawTrace(style, c, data);
     benchmark::DoNotOptimize(renderer.Buffer());
   }
   state.SetLabel(loud ? "loud" : "silent");
@@ -75,7 +80,7 @@ BENCHMARK(TraceOnly)->ArgsProduct({benchmark::CreateDenseRange(2, 15, 1), {1, 0}
 
 void ZoomOnly(benchmark::State& state) {
   ScopeRenderer renderer(plitkon::DefaultScopeRandom());
-  Animate(renderer, 9, Picture(true));
+  Animate(renderer, ScopeStyle::RadialFlame2, Picture(true));
   for (auto _ : state) {
     renderer.Zoom();
     benchmark::DoNotOptimize(renderer.Buffer());
@@ -86,7 +91,7 @@ BENCHMARK(ZoomOnly)->Unit(benchmark::kMicrosecond);
 void FadeOnly(benchmark::State& state) {
   ScopeRenderer renderer(plitkon::DefaultScopeRandom());
   for (auto _ : state) {
-    renderer.Fade(static_cast<int>(state.range(0)));
+    renderer.Fade(StyleArg(state));
     benchmark::DoNotOptimize(renderer.Buffer());
   }
 }

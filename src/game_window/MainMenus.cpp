@@ -130,14 +130,14 @@ void TMainForm::BuildMenus() {
   for (auto [tag, caption] : {std::pair{1, "По умолчанию"}, {2, "Темная"}}) {
     QAction* item = AddItem(schemes, QStringLiteral("MIColorScheme%1").arg(tag), S(caption), tag, true);
     schemeGroup->addAction(item);
-    connect(item, &QAction::triggered, this, [this, tag] { ApplyColourScheme(tag); });
+    connect(item, &QAction::triggered, this, [this, tag = tag] { ApplyColourScheme(tag); });
   }
   view->addSeparator();
   auto* viewGroup = new QActionGroup(this);
   for (auto [tag, name, caption] : {std::tuple{1, "MIViewNorm", "Обычный"}, {2, "MIViewMin", "Минимальный"}}) {
     QAction* item = AddItem(view, S(name), S(caption), tag, true);
     viewGroup->addAction(item);
-    connect(item, &QAction::triggered, this, [this, tag] { SetView(tag); });
+    connect(item, &QAction::triggered, this, [this, tag = tag] { SetView(tag); });
   }
   QMenu* scale = view->addMenu(S("Масштаб"));
   scale->setObjectName(S("MIScale"));
@@ -170,7 +170,7 @@ void TMainForm::BuildMenus() {
   for (auto [name, caption, on] : {std::tuple{"MIOnAll", "Включить все", true},
                                    {"MIOffAll", "Отключить все", false}}) {
     QAction* all = AddItem(sounds, S(name), S(caption));
-    connect(all, &QAction::triggered, this, [this, on] {
+    connect(all, &QAction::triggered, this, [this, on = on] {
       for (const SoundItem& item : kSoundItems) Item(QString::fromUtf8(item.name))->setChecked(on);
     });
   }
@@ -186,7 +186,7 @@ void TMainForm::BuildMenus() {
         {"MIPause", "Пауза", true, &PauseToggle}, {"MINext", "Следующая", false, &NextTrack},
         {"MIRandom", "Случайный выбор", true, &RandomToggle}}) {
     connect(AddItem(music, S(name), S(caption), 0, checkable), &QAction::triggered, this,
-            [command] { command(); });
+            [command = command] { command(); });
   }
   music->addSeparator();
   for (auto [name, caption, tag] : {std::tuple{"MIOpenDir", "Открыть директорию", kSourceOpenDir},
@@ -194,7 +194,7 @@ void TMainForm::BuildMenus() {
                                     {"MIOpenList", "Открыть список", kSourceOpenList},
                                     {"MIAddList", "Добавить список", kSourceAddList}}) {
     connect(AddItem(music, S(name), S(caption), tag), &QAction::triggered, this,
-            [this, tag] { MusicSourceCommand(this, tag); });
+            [this, tag = tag] { MusicSourceCommand(this, tag); });
   }
   music->addSeparator();
   QAction* showList = AddItem(music, S("MIShowList"), S("Список"));
@@ -210,7 +210,7 @@ void TMainForm::BuildMenus() {
         {"MILinkGame", "Создать/удалить ярлык в группе «Игры»", ShortcutPlace::Games},
         {"MILinkQR", "Создать/удалить ярлык в панели «Быстрый запуск»", ShortcutPlace::QuickLaunch},
         {"MILinkA", "Создать/удалить ярлык в группе «Автозагрузка»", ShortcutPlace::Startup}}) {
-    connect(AddItem(start, S(name), S(caption)), &QAction::triggered, this, [place] { ToggleShortcut(place); });
+    connect(AddItem(start, S(name), S(caption)), &QAction::triggered, this, [place = place] { ToggleShortcut(place); });
   }
   Item(S("MILinkQR"))->setVisible(false);  // no quick-launch bar on these desktops
   start->addSeparator();

@@ -473,7 +473,10 @@ QMenu* TMusicForm::BuildAppearanceMenus(QMenu* parent) {
   for (auto [caption, alpha] : {std::pair{"0%", 255}, {"25%", 192}, {"50%", 128}, {"75%", 64}}) {
     QAction* item = layered->addAction(QString::fromLatin1(caption));
     item->setData(alpha);
-    connect(item, &QAction::triggered, this, [this, alpha] { SetWindowOpacity(this, alpha, false); });
+    // Structured bindings are captured by name only from Clang 16 on; a copy serves every
+    // compiler.
+    connect(item, &QAction::triggered, this,
+            [this, alpha = alpha] { SetWindowOpacity(this, alpha, false); });
   }
   OfferTranslucency(layered->menuAction());
 
@@ -492,7 +495,7 @@ QMenu* TMusicForm::BuildAppearanceMenus(QMenu* parent) {
 void TMusicForm::BuildMenus() {
   PopupMenu1_ = new QMenu(this);
   PopupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-  const auto add = [this](QMenu* menu, const char* name, const char* caption) {
+  const auto add = [](QMenu* menu, const char* name, const char* caption) {
     QAction* item = menu->addAction(S(caption));
     item->setObjectName(QString::fromLatin1(name));
     return item;
@@ -561,7 +564,7 @@ void TMusicForm::BuildMenus() {
     QAction* item = add(sort, name, caption);
     item->setData(tag);
     item->setCheckable(true);
-    connect(item, &QAction::triggered, this, [this, tag] { SortBy(tag); });
+    connect(item, &QAction::triggered, this, [this, tag = tag] { SortBy(tag); });
   }
   connect(sort, &QMenu::aboutToShow, this, [this, sort] {
     for (QAction* item : sort->actions()) {
@@ -1276,8 +1279,8 @@ void TMusicForm::SaveList() {
 void TMusicForm::OpenFiles(int tag) {
   if (!Player().ListIdle) return;
   static const char* const kFilters[] = {
-      "Файлы аудио (*.mp3;*.wma;*.wav;*.flac;*.m4a;*.ac3;*.ape;*.mid;*.rmi;*.midi) "
-      "(*.mp3 *.wma *.wav *.flac *.m4a *.ac3 *.ape *.mid *.rmi *.midi)",
+      ("Файлы аудио (*.mp3;*.wma;*.wav;*.flac;*.m4a;*.ac3;*.ape;*.mid;*.rmi;*.midi) "
+       "(*.mp3 *.wma *.wav *.flac *.m4a *.ac3 *.ape *.mid *.rmi *.midi)"),
       "MP3 (*.mp3) (*.mp3)", "WMA (*.wma) (*.wma)", "WAV (*.wav) (*.wav)", "FLAC (*.flac) (*.flac)",
       "M4A (*.m4a) (*.m4a)", "AC3 (*.ac3) (*.ac3)", "APE (*.ape) (*.ape)",
       "MID, RMI, MIDI (*.mid;*.rmi;*.midi) (*.mid *.rmi *.midi)", "Все файлы (*.*) (*)"};

@@ -11,7 +11,10 @@
 #include <random>
 #include <utility>
 
-#if defined(__SSE2__)
+// The x86 vector instructions where the processor has them. PLITKON_PORTABLE_SIMD builds the
+// paths every other processor takes instead, so that x86 machines can test those too.
+#if defined(__SSE2__) && !defined(PLITKON_PORTABLE_SIMD)
+#define PLITKON_SCOPE_SSE2 1
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) || defined(__i386__)
@@ -19,6 +22,7 @@
 #endif
 
 namespace plitkon {
+inline namespace PLITKON_SCOPE_PATHS {
 
 namespace {
 
@@ -116,9 +120,32 @@ inline Bytes Load(const std::uint8_t* p) {
 
 inline void Store(std::uint8_t* p, Bytes v) { std::memcpy(p, &v, sizeof v); }
 
+// Lanes of a and b picked by constant numbers (b's lanes count from 16 on). GCC and Clang spell
+// it differently, and Clang wants the numbers as constants, hence a macro.
+#if defined(__clang__)
+#define PLITKON_PICK_LANES(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#else
+#define PLITKON_PICK_LANES(a, b, ...) __builtin_shuffle(a, b, Bytes{__VA_ARGS__})
+#endif
+
+// Lane j of the result is lane lanes[j] of v, for lane numbers below 16. GCC shuffles by a
+// vector of numbers (one pshufb where SSSE3 is there); Clang has that only as the SSSE3
+// instruction itself, and otherwise goes lane by lane.
+inline Bytes PickLanes(Bytes v, Bytes lanes) {
+#if !defined(__clang__)
+  return __builtin_shuffle(v, lanes);
+#elif defined(__SSSE3__) && defined(PLITKON_SCOPE_SSE2)
+  return (Bytes)_mm_shuffle_epi8((__m128i)v, (__m128i)lanes);
+#else
+  Bytes picked;
+  for (int j = 0; j < kGroup; ++j) picked[j] = v[lanes[j] & (kGroup - 1)];
+  return picked;
+#endif
+}
+
 // (a + b) div 2 in every lane.
 inline Bytes Average(Bytes a, Bytes b) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
   // The instruction rounds halves up; odd sums are taken down again.
   return (Bytes)_mm_avg_epu8((__m128i)a, (__m128i)b) - ((a ^ b) & 1);
 #else
@@ -131,7 +158,7 @@ inline Bytes Bright(Bytes v) { return (Bytes)(v >= 64); }
 
 // Bit j set when lane j of a mask is set.
 inline unsigned LaneBits(Bytes mask) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
   return static_cast<unsigned>(_mm_movemask_epi8((__m128i)mask));
 #else
   unsigned bits = 0;
@@ -142,19 +169,19 @@ inline unsigned LaneBits(Bytes mask) {
 
 // The lanes of group moved one lane up, lane 0 taking the last lane of the group before.
 inline Bytes OneLaneOn(Bytes before, Bytes group) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
   return (Bytes)_mm_or_si128(_mm_slli_si128((__m128i)group, 1),
                              _mm_srli_si128((__m128i)before, 15));
 #else
-  return __builtin_shuffle(before, group,
-                           Bytes{15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30});
+  return PLITKON_PICK_LANES(before, group, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                            29, 30);
 #endif
 }
 
 // The lanes moved kLanesUp lanes up, the lowest ones 0.
 template <int kLanesUp>
 inline Bytes ShiftLanesUp(Bytes v) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
   return (Bytes)_mm_slli_si128((__m128i)v, kLanesUp);
 #else
   for (int k = 0; k < kLanesUp; ++k) v = OneLaneOn(Bytes{}, v);
@@ -338,19 +365,18 @@ void RisingSmoke(std::uint8_t* buffer) {
 
 // Bytes a and b taken in turn from their first halves, and from their second halves.
 inline Bytes InterleaveLow(Bytes a, Bytes b) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
   return (Bytes)_mm_unpacklo_epi8((__m128i)a, (__m128i)b);
 #else
-  return __builtin_shuffle(a, b, Bytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+  return PLITKON_PICK_LANES(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
 #endif
 }
 
 inline Bytes InterleaveHigh(Bytes a, Bytes b) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
   return (Bytes)_mm_unpackhi_epi8((__m128i)a, (__m128i)b);
 #else
-  return __builtin_shuffle(a, b,
-                           Bytes{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+  return PLITKON_PICK_LANES(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
 #endif
 }
 
@@ -447,7 +473,7 @@ void SubtractSaturated(std::uint8_t* bytes, int count, int amount) {
   const std::uint8_t a = static_cast<std::uint8_t>(std::clamp(amount, 0, 255));
   int k = 0;
   for (; k + kGroup <= count; k += kGroup) {
-#if defined(__SSE2__)
+#if defined(PLITKON_SCOPE_SSE2)
     const __m128i amounts = _mm_set1_epi8(static_cast<char>(a));
     Store(bytes + k, (Bytes)_mm_subs_epu8((__m128i)Load(bytes + k), amounts));
 #else
@@ -747,20 +773,20 @@ std::uint32_t ScopeRenderer::RandomLinearColour() { return kLinearColours[Random
 
 // ---- frames ----
 
-void ScopeRenderer::DrawFrame(int kind, const Samples& data) {
+void ScopeRenderer::DrawFrame(ScopeStyle style, const Samples& data) {
   SettleVectorRegisters();
-  kind = std::clamp(kind, 0, kStyles - 1);
-  if (kind <= 1)
-    DrawTechnical(kind, data);
+  if (Traits(style).Technical)
+    DrawTechnical(style, data);
   else
-    DrawStyleFrame(kind, data);
+    DrawStyleFrame(style, data);
 }
 
-void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
+void ScopeRenderer::DrawTechnical(ScopeStyle style, const Samples& data) {
   toBuffer_ = false;
   width_ = 1;
+  const bool radial = Traits(style).Family == ScopeFamily::Radial;
   // The grid never changes: drawn once, then copied in whole.
-  QImage& grid = grids_[static_cast<size_t>(kind)];
+  QImage& grid = grids_[radial ? 1 : 0];
   if (grid.isNull()) {
     image_.fill(ToPixel(kBlack));
     colour_ = kGreen;
@@ -773,7 +799,7 @@ void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
       Plot(0, y);
       Plot(kWidth - 1, y);
     }
-    if (kind == 0) {
+    if (!radial) {
       for (int k = 1; k <= 39; ++k) Line({16 * k, 0}, {16 * k, kHeight - 1});
       for (int k = 1; k <= 19; ++k) Line({0, 16 * k}, {kWidth - 1, 16 * k});
     } else {
@@ -789,7 +815,7 @@ void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
   colour_ = kLime;
   pixel_ = ToPixel(kLime);
   for (int c = 0; c < 2; ++c) {
-    if (kind == 0) {
+    if (Traits(style).Trace == ScopeTrace::Columns) {
       pen_ = {0, LinearY(c, Max(data, c, 0))};
       for (int i = 0; i < kColumns; ++i) {
         LineTo({i, LinearY(c, Max(data, c, i))});
@@ -805,18 +831,17 @@ void ScopeRenderer::DrawTechnical(int kind, const Samples& data) {
   }
 }
 
-void ScopeRenderer::DrawStyleFrame(int kind, const Samples& data) {
-  kind = std::clamp(kind, 2, kStyles - 1);
+void ScopeRenderer::DrawStyleFrame(ScopeStyle style, const Samples& data) {
   // The picture lives in the pixel buffer between frames (the last step copies it out), so
   // the zoom and the traces work there and the picture need not be copied in first.
   SettleVectorRegisters();
-  if (kind >= 9 && kind <= 14) Zoom();
+  if (Traits(style).Zoom) Zoom();
   colour_ = RandomLinearColour();
   pixel_ = ToPixel(colour_);
   width_ = 1;
-  for (int c = 0; c < 2; ++c) DrawTrace(kind, c, data);
-  Filter(kind);
-  Fade(kind);
+  for (int c = 0; c < 2; ++c) DrawTrace(style, c, data);
+  Filter(style);
+  Fade(style);
   BufferToImage();
 }
 
@@ -876,35 +901,47 @@ void ScopeRenderer::Zoom() {
   SettleVectorRegisters();
 }
 
-void ScopeRenderer::DrawTrace(int kind, int channel, const Samples& data) {
+void ScopeRenderer::DrawTrace(ScopeStyle style, int channel, const Samples& data) {
   SettleVectorRegisters();
   toBuffer_ = true;
-  if (kind <= 6)
-    DrawLinear(kind, channel, data);
-  else if (kind <= 12)
-    DrawRadial(kind, channel, data);
-  else if (kind == 13)
-    DrawHearts(channel, data);
-  else if (kind == 14)
-    DrawLissajous(channel, data);
-  else
-    DrawStar(channel, data);
+  const ScopeStyleTraits& traits = Traits(style);
+  switch (traits.Trace) {
+    case ScopeTrace::Columns:
+    case ScopeTrace::Abstract:
+    case ScopeTrace::Faceted:
+    case ScopeTrace::Laser:
+    case ScopeTrace::Flame:
+      DrawLinear(traits.Trace, channel, data);
+      break;
+    case ScopeTrace::Radial:
+      DrawRadial(traits.Tinted, channel, data);
+      break;
+    case ScopeTrace::Hearts:
+      DrawHearts(channel, data);
+      break;
+    case ScopeTrace::Lissajous:
+      DrawLissajous(channel, data);
+      break;
+    case ScopeTrace::Star:
+      DrawStar(channel, data);
+      break;
+  }
 }
 
-void ScopeRenderer::DrawLinear(int kind, int c, const Samples& data) {
+void ScopeRenderer::DrawLinear(ScopeTrace trace, int c, const Samples& data) {
   auto setColour = [this](std::uint32_t colour) {
     colour_ = colour;
     pixel_ = ToPixel(colour);
   };
-  switch (kind) {
-    case 2:
+  switch (trace) {
+    case ScopeTrace::Columns:
       pen_ = {0, LinearY(c, Max(data, c, 0))};
       for (int i = 0; i < kColumns; ++i) {
         LineTo({i, LinearY(c, Max(data, c, i))});
         LineTo({i, LinearY(c, Min(data, c, i))});
       }
       break;
-    case 3:
+    case ScopeTrace::Abstract:
       width_ = 2;
       for (int pass = 0; pass < 2; ++pass) {
         auto value = [&](int i) { return pass == 0 ? Max(data, c, i) : Min(data, c, i); };
@@ -915,7 +952,7 @@ void ScopeRenderer::DrawLinear(int kind, int c, const Samples& data) {
         LineTo({639, LinearY(c, value(639))});
       }
       break;
-    case 4:
+    case ScopeTrace::Faceted:
       width_ = 2;
       setColour(RandomLinearColour());
       for (int i = 0; i < kColumns; ++i)
@@ -928,7 +965,7 @@ void ScopeRenderer::DrawLinear(int kind, int c, const Samples& data) {
         if (Random(256) == Min(data, c, i) && !Silent(Max(data, c, i)))
           LineTo({i, LinearY(c, Min(data, c, i))});
       break;
-    case 5: {
+    case ScopeTrace::Laser: {
       const QPoint centre{kCX, kCY};
       for (int pass = 0; pass < 2; ++pass) {
         setColour(RandomLinearColour());
@@ -951,7 +988,7 @@ void ScopeRenderer::DrawLinear(int kind, int c, const Samples& data) {
       }
       break;
     }
-    default:  // 6
+    default:  // the flame
       setColour(kFlame);
       pen_ = {0, LinearY(c, Max(data, c, 0))};
       for (int i = 0; i < kColumns; ++i) {
@@ -999,9 +1036,8 @@ void ScopeRenderer::BottomLine() {
   LineTo({639, 319});
 }
 
-void ScopeRenderer::DrawRadial(int kind, int c, const Samples& data) {
+void ScopeRenderer::DrawRadial(bool tinted, int c, const Samples& data) {
   StepColourPhase(state_.ColourPhase, state_.ColourFalling);
-  const bool tinted = kind == 8 || kind == 10 || kind == 12;
   if (tinted) AgeTint(c);
   const std::uint32_t tint = state_.Carried.ChannelTint[static_cast<size_t>(c)];
   pen_ = RadialPoint(c, 639, Min(data, c, 639));
@@ -1209,47 +1245,9 @@ void ScopeRenderer::BufferToImage() {
   }
 }
 
-void ScopeRenderer::Filter(int kind) {
-  SettleVectorRegisters();
-  std::uint8_t* buffer = Buffer();
-  switch (kind) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-      Glow(buffer);
-      break;
-    case 6:
-      BandFlames(buffer);
-      break;
-    case 7:
-    case 9:
-      RisingFlames(buffer, 100, 539);
-      break;
-    case 13:
-    case 14:
-      RisingFlames(buffer, 1, 638);
-      break;
-    case 8:
-    case 10:
-      RisingSmoke(buffer);
-      break;
-    case 11:
-      Cross<false>(buffer, turned_.data());
-      break;
-    case 12:
-      Cross<true>(buffer, turned_.data());
-      break;
-    case 15:
-      Sparks();
-      break;
-    default:
-      break;
-  }
-}
-
 // pshufb places the sparks' thresholds in their lanes; without it, the same shuffle is lane by
-// lane and the frame takes some 0.2 ms longer.
+// lane and the frame takes some 0.2 ms longer. Defined before Filter, its caller: Clang makes
+// a function multiversioned only where no call to it came before.
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target_clones("ssse3", "default")))
 #endif
@@ -1310,7 +1308,7 @@ void ScopeRenderer::Sparks() {
       upTo += ShiftLanesUp<4>(upTo);
       upTo += ShiftLanesUp<8>(upTo);
       if (end - next < kGroup) refill();
-      const Bytes thresholds = __builtin_shuffle(Load(pool + next), upTo - wanted);
+      const Bytes thresholds = PickLanes(Load(pool + next), upTo - wanted);
       next += upTo[kGroup - 1];
       // A bright blue (green lanes) saturates the pixel's green and red; the red lanes learn
       // of it one lane on. A bright green (red lanes) saturates red.
@@ -1337,7 +1335,40 @@ void ScopeRenderer::Sparks() {
   }
 }
 
-void ScopeRenderer::Fade(int kind) {
+void ScopeRenderer::Filter(ScopeStyle style) {
+  SettleVectorRegisters();
+  std::uint8_t* buffer = Buffer();
+  switch (Traits(style).Filter) {
+    case ScopeFilter::None:
+      break;
+    case ScopeFilter::Glow:
+      Glow(buffer);
+      break;
+    case ScopeFilter::BandFlames:
+      BandFlames(buffer);
+      break;
+    case ScopeFilter::NarrowFlames:
+      RisingFlames(buffer, 100, 539);
+      break;
+    case ScopeFilter::WideFlames:
+      RisingFlames(buffer, 1, 638);
+      break;
+    case ScopeFilter::Smoke:
+      RisingSmoke(buffer);
+      break;
+    case ScopeFilter::BurningCross:
+      Cross<false>(buffer, turned_.data());
+      break;
+    case ScopeFilter::SmokyCross:
+      Cross<true>(buffer, turned_.data());
+      break;
+    case ScopeFilter::Sparks:
+      Sparks();
+      break;
+  }
+}
+
+void ScopeRenderer::Fade(ScopeStyle style) {
   auto renew = [this](int& amount, int& period, int& age, int base, int spread) {
     if (age > period) {
       age = 0;
@@ -1348,7 +1379,9 @@ void ScopeRenderer::Fade(int kind) {
     }
   };
   ScopeRendererState& s = state_;
-  if (kind == 6) {
+  const ScopeFade fade = Traits(style).Fade;
+  if (fade == ScopeFade::None) return;
+  if (fade == ScopeFade::Halves) {
     renew(s.FadeLow, s.FadeLowPeriod, s.FadeLowAge, 14, 14);
     renew(s.FadeHigh, s.FadeHighPeriod, s.FadeHighAge, 14, 14);
     // The two halves meet in byte 307 199, which both fades take.
@@ -1356,24 +1389,19 @@ void ScopeRenderer::Fade(int kind) {
     SubtractSaturated(Buffer() + kBufferBytes / 2 - 1, kBufferBytes / 2 + 1, s.FadeHigh);
     return;
   }
-  if (kind < 2) return;
-  const bool slow = kind == 8 || kind == 10 || kind == 12 || kind == 15;
+  const bool slow = fade == ScopeFade::Slow;
   renew(s.FadeAmount, s.FadePeriod, s.FadeAge, slow ? 3 : 7, slow ? 6 : 14);
   SubtractSaturated(Buffer(), kBufferBytes, s.FadeAmount);
 }
 
-QString ScopeCaption(int kind) {
-  kind = std::clamp(kind, 0, ScopeRenderer::kStyles - 1);
-  static const char* const kVariants[ScopeRenderer::kStyles] = {
-      "технический",   "технический", "цветной",     "абстрактный", "многогранный",
-      "лазерный",      "пламенный",   "пламенный 1", "цветной 1",   "пламенный 2",
-      "цветной 2",     "пламенный 3", "цветной 3",   "«Сердца»",    "«Лиссажу»",
-      "«Звезда»"};
-  const char* family = (kind == 1 || (kind >= 7 && kind <= 12)) ? "радиальный "
-                       : kind >= 13                            ? "фигурный "
+QString ScopeCaption(ScopeStyle style) {
+  const ScopeStyleTraits& traits = Traits(style);
+  const char* family = traits.Family == ScopeFamily::Radial    ? "радиальный "
+                       : traits.Family == ScopeFamily::Figured ? "фигурный "
                                                                : "линейный ";
   return QStringLiteral("Осциллограф ") + QString::fromUtf8(family) +
-         QString::fromUtf8(kVariants[kind]);
+         QString::fromUtf8(traits.Variant);
 }
 
+}  // namespace PLITKON_SCOPE_PATHS
 }  // namespace plitkon

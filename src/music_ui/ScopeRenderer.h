@@ -3,7 +3,7 @@
 // styles from one sample picture (640 columns of channel 0 maximum and minimum, channel 1
 // maximum and minimum; 128 is silence).
 //
-// Styles 0 and 1 clear and redraw the picture each frame. Styles 2..15 keep the previous
+// The technical styles clear and redraw the picture each frame. The others keep the previous
 // picture, draw over it, let it glow or burn by neighbour-averaging filters on a raw 24-bit copy
 // (PixelBuffer: 320 rows of 1920 bytes, bottom row first, each pixel blue, green, red) and fade
 // it. The filters work on that copy so that their byte arithmetic is the one the styles were
@@ -22,7 +22,140 @@
 #include <functional>
 #include <vector>
 
+// A build may hold the renderer twice: the tests link a second copy built with the portable
+// vector paths (PLITKON_PORTABLE_SIMD) beside the usual one, to compare the two. Each copy's
+// names live in a namespace of their own.
+#if defined(PLITKON_PORTABLE_SIMD)
+#define PLITKON_SCOPE_PATHS portable_paths
+#else
+#define PLITKON_SCOPE_PATHS native_paths
+#endif
+
 namespace plitkon {
+inline namespace PLITKON_SCOPE_PATHS {
+
+// The sixteen styles. The numbers are those the settings store and must not change.
+enum class ScopeStyle : int {
+  LinearTechnical = 0,
+  RadialTechnical = 1,
+  LinearColour = 2,
+  LinearAbstract = 3,
+  LinearFaceted = 4,
+  LinearLaser = 5,
+  LinearFlame = 6,
+  RadialFlame1 = 7,
+  RadialColour1 = 8,
+  RadialFlame2 = 9,
+  RadialColour2 = 10,
+  RadialFlame3 = 11,
+  RadialColour3 = 12,
+  Hearts = 13,
+  Lissajous = 14,
+  Star = 15,
+};
+
+// The style of a stored number, out-of-range numbers taken to the nearest style.
+constexpr ScopeStyle ScopeStyleAt(int number) {
+  return static_cast<ScopeStyle>(number < 0 ? 0 : number > 15 ? 15 : number);
+}
+constexpr int ScopeStyleNumber(ScopeStyle style) { return static_cast<int>(style); }
+
+// The menu's three groups, also the first word of a caption.
+enum class ScopeFamily : std::uint8_t { Linear, Radial, Figured };
+
+// What a frame draws over the picture, each channel.
+enum class ScopeTrace : std::uint8_t {
+  Columns,    // every column from maximum to minimum
+  Abstract,   // thick strokes between randomly chosen columns, maxima and minima apart
+  Faceted,    // the same, silent columns left out, the maxima going on from the pen
+  Laser,      // rays from the centre to random columns, joined by thick strokes
+  Flame,      // the columns, silent ones left out
+  Radial,     // the columns round two circles
+  Hearts,
+  Lissajous,
+  Star,
+};
+
+// How the kept picture glows, burns or smokes after the traces.
+enum class ScopeFilter : std::uint8_t {
+  None,
+  Glow,          // each channel spreads its own way, both halves from their middles
+  BandFlames,    // red and green rise and fall from both halves' middles
+  NarrowFlames,  // red and green rise over the middle columns 100..539
+  WideFlames,    // the same over columns 1..638
+  Smoke,         // all three channels rise over the middle columns
+  BurningCross,  // red and green spread from the centre, up, down and sideways
+  SmokyCross,    // all three channels do
+  Sparks,        // bright blue and green rise as saturated sparks
+};
+
+// How the kept picture darkens each frame.
+enum class ScopeFade : std::uint8_t {
+  None,
+  Quick,   // by 7..20, drawn anew every 7..13 frames
+  Slow,    // by 3..8
+  Halves,  // the lower and upper halves apart, each by 14..27
+};
+
+struct ScopeStyleTraits {
+  ScopeStyle Style;
+  ScopeFamily Family;
+  const char* Variant;  // the caption's last words, UTF-8
+  bool Technical;       // grid and lime trace on black, redrawn from scratch each frame
+  bool Zoom;            // the kept picture is stretched a little before the traces
+  bool Tinted;          // radial traces in the channel's tint rather than the colour phase
+  ScopeTrace Trace;
+  ScopeFilter Filter;
+  ScopeFade Fade;
+};
+
+// Everything the renderer and the window tell the styles apart by, one row per style in the
+// order of their numbers.
+inline constexpr std::array<ScopeStyleTraits, 16> kScopeStyles = {{
+    {ScopeStyle::LinearTechnical, ScopeFamily::Linear, "технический", true, false, false,
+     ScopeTrace::Columns, ScopeFilter::None, ScopeFade::None},
+    {ScopeStyle::RadialTechnical, ScopeFamily::Radial, "технический", true, false, false,
+     ScopeTrace::Radial, ScopeFilter::None, ScopeFade::None},
+    {ScopeStyle::LinearColour, ScopeFamily::Linear, "цветной", false, false, false,
+     ScopeTrace::Columns, ScopeFilter::Glow, ScopeFade::Quick},
+    {ScopeStyle::LinearAbstract, ScopeFamily::Linear, "абстрактный", false, false, false,
+     ScopeTrace::Abstract, ScopeFilter::Glow, ScopeFade::Quick},
+    {ScopeStyle::LinearFaceted, ScopeFamily::Linear, "многогранный", false, false, false,
+     ScopeTrace::Faceted, ScopeFilter::Glow, ScopeFade::Quick},
+    {ScopeStyle::LinearLaser, ScopeFamily::Linear, "лазерный", false, false, false,
+     ScopeTrace::Laser, ScopeFilter::Glow, ScopeFade::Quick},
+    {ScopeStyle::LinearFlame, ScopeFamily::Linear, "пламенный", false, false, false,
+     ScopeTrace::Flame, ScopeFilter::BandFlames, ScopeFade::Halves},
+    {ScopeStyle::RadialFlame1, ScopeFamily::Radial, "пламенный 1", false, false, false,
+     ScopeTrace::Radial, ScopeFilter::NarrowFlames, ScopeFade::Quick},
+    {ScopeStyle::RadialColour1, ScopeFamily::Radial, "цветной 1", false, false, true,
+     ScopeTrace::Radial, ScopeFilter::Smoke, ScopeFade::Slow},
+    {ScopeStyle::RadialFlame2, ScopeFamily::Radial, "пламенный 2", false, true, false,
+     ScopeTrace::Radial, ScopeFilter::NarrowFlames, ScopeFade::Quick},
+    {ScopeStyle::RadialColour2, ScopeFamily::Radial, "цветной 2", false, true, true,
+     ScopeTrace::Radial, ScopeFilter::Smoke, ScopeFade::Slow},
+    {ScopeStyle::RadialFlame3, ScopeFamily::Radial, "пламенный 3", false, true, false,
+     ScopeTrace::Radial, ScopeFilter::BurningCross, ScopeFade::Quick},
+    {ScopeStyle::RadialColour3, ScopeFamily::Radial, "цветной 3", false, true, true,
+     ScopeTrace::Radial, ScopeFilter::SmokyCross, ScopeFade::Slow},
+    {ScopeStyle::Hearts, ScopeFamily::Figured, "«Сердца»", false, true, false,
+     ScopeTrace::Hearts, ScopeFilter::WideFlames, ScopeFade::Quick},
+    {ScopeStyle::Lissajous, ScopeFamily::Figured, "«Лиссажу»", false, true, false,
+     ScopeTrace::Lissajous, ScopeFilter::WideFlames, ScopeFade::Quick},
+    {ScopeStyle::Star, ScopeFamily::Figured, "«Звезда»", false, false, false,
+     ScopeTrace::Star, ScopeFilter::Sparks, ScopeFade::Slow},
+}};
+
+constexpr bool ScopeStylesInOrder() {
+  for (int n = 0; n < static_cast<int>(kScopeStyles.size()); ++n)
+    if (kScopeStyles[static_cast<size_t>(n)].Style != ScopeStyleAt(n)) return false;
+  return true;
+}
+static_assert(ScopeStylesInOrder(), "one row per style, in the order of their numbers");
+
+constexpr const ScopeStyleTraits& Traits(ScopeStyle style) {
+  return kScopeStyles[static_cast<size_t>(ScopeStyleNumber(style))];
+}
 
 // Random(n): a whole number in 0..n-1, every one equally likely.
 using ScopeRandom = std::function<int(int)>;
@@ -66,27 +199,23 @@ class ScopeRenderer {
   static constexpr int kColumns = 640;
   static constexpr int kRowBytes = kWidth * 3;
   static constexpr int kBufferBytes = kRowBytes * kHeight;  // 614 400
-  static constexpr int kStyles = 16;
+  static constexpr int kStyles = static_cast<int>(kScopeStyles.size());
   // One sample picture: column i holds bytes 4i..4i+3.
   using Samples = std::array<std::uint8_t, kColumns * 4>;
 
   explicit ScopeRenderer(ScopeRandom random, const ScopeCarriedState& carried = {});
 
-  // One frame of style kind (clamped to 0..15): the technical styles redraw from scratch, the
-  // others go through DrawStyleFrame.
-  void DrawFrame(int kind, const Samples& data);
-  // Styles 2..15: zoom (9..14), pen, both channels' traces, filter and fade on the pixel
-  // buffer, which holds the picture between frames, then the picture copied from it.
-  void DrawStyleFrame(int kind, const Samples& data);
-  // Styles 0 and 1: grid and trace on black.
-  void DrawTechnical(int kind, const Samples& data);
+  // One frame of a style. The technical styles draw grid and trace on black. The others go
+  // through zoom (where the style has it), pen, both channels' traces, filter and fade on the
+  // pixel buffer, which holds the picture between frames, and the picture copied from it.
+  void DrawFrame(ScopeStyle style, const Samples& data);
 
-  // The steps of DrawStyleFrame, each on its own. The zoom and the traces of styles 2..15 draw
-  // into the pixel buffer; BufferToImage shows it.
+  // The steps of a kept-picture frame, each on its own. The zoom and the traces draw into the
+  // pixel buffer; BufferToImage shows it.
   void Zoom();
-  void DrawTrace(int kind, int channel, const Samples& data);
-  void Filter(int kind);
-  void Fade(int kind);
+  void DrawTrace(ScopeStyle style, int channel, const Samples& data);
+  void Filter(ScopeStyle style);
+  void Fade(ScopeStyle style);
   void BufferToImage();
 
   // Black picture and buffer; the pen stays where it is.
@@ -118,8 +247,10 @@ class ScopeRenderer {
   void AgeTint(int channel);
   void StepFigurePhase();
   void StepLissajous();
-  void DrawLinear(int kind, int channel, const Samples& data);
-  void DrawRadial(int kind, int channel, const Samples& data);
+  void DrawStyleFrame(ScopeStyle style, const Samples& data);
+  void DrawTechnical(ScopeStyle style, const Samples& data);
+  void DrawLinear(ScopeTrace trace, int channel, const Samples& data);
+  void DrawRadial(bool tinted, int channel, const Samples& data);
   void DrawHearts(int channel, const Samples& data);
   void DrawLissajous(int channel, const Samples& data);
   void DrawStar(int channel, const Samples& data);
@@ -141,7 +272,8 @@ class ScopeRenderer {
   std::vector<std::uint8_t> saturated_;
   std::vector<std::uint8_t> turned_;  // the cross's rows, sixteen at a time, turned on their side
   std::vector<std::uint8_t> zoomRow_;
-  // Styles 0 and 1 draw their grid once and copy it in each frame.
+  // The technical styles draw their grid once (by family: linear, radial) and copy it in each
+  // frame.
   std::array<QImage, 2> grids_;
   std::array<double, kColumns> cos_{};
   std::array<double, kColumns> sin_{};
@@ -153,10 +285,11 @@ class ScopeRenderer {
   std::uint32_t colour_ = 0;  // 0x00BBGGRR
   std::uint32_t pixel_ = 0xFF000000;  // colour_ as a picture pixel
   int width_ = 1;
-  bool toBuffer_ = false;  // the pen draws into the pixel buffer (styles 2..15)
+  bool toBuffer_ = false;  // the pen draws into the pixel buffer (the kept-picture styles)
 };
 
 // Title for the window: "Осциллограф " + family + variant of the style.
-QString ScopeCaption(int kind);
+QString ScopeCaption(ScopeStyle style);
 
+}  // namespace PLITKON_SCOPE_PATHS
 }  // namespace plitkon

@@ -136,7 +136,8 @@ TScopeForm::TScopeForm(plitkon::SamplePicture* picture, plitkon::ScopeRandom ran
   connect(TimerName_, &QTimer::timeout, this, &TScopeForm::TimerNameTimer);
 
   renderer_.MoveTo({kPictureWidth / 2, kPictureHeight / 2});
-  ScopeKind_ = ReadIntegerInRange(QStringLiteral("ScopeStyle"), 8, 0, 15);
+  ScopeKind_ = ReadIntegerInRange(QStringLiteral("ScopeStyle"), ScopeKind_, 0,
+                                  plitkon::ScopeRenderer::kStyles - 1);
   move(ReadWindowPosition(QStringLiteral("ScopeLeft"), QStringLiteral("ScopeTop"), -1,
                           kPictureHeight, kPictureWidth, -1));
   LetCaption();
@@ -158,31 +159,32 @@ TScopeForm::~TScopeForm() {
 void TScopeForm::BuildMenu() {
   PopupMenu1_ = new QMenu(this);
   PopupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-  auto style = [this](QMenu* menu, const char* text, int tag) {
+  auto style = [this](QMenu* menu, const char* text, plitkon::ScopeStyle shown) {
+    const int tag = plitkon::ScopeStyleNumber(shown);
     QAction* item = menu->addAction(S(text));
     item->setProperty(kStyleProperty, tag);
     item->setCheckable(true);
     connect(item, &QAction::triggered, this, [this, tag] { StyleClick(tag); });
   };
   QMenu* figured = PopupMenu1_->addMenu(S("Фигурный"));
-  style(figured, "Сердца", 13);
-  style(figured, "Лиссажу", 14);
-  style(figured, "Звезда", 15);
+  style(figured, "Сердца", plitkon::ScopeStyle::Hearts);
+  style(figured, "Лиссажу", plitkon::ScopeStyle::Lissajous);
+  style(figured, "Звезда", plitkon::ScopeStyle::Star);
   QMenu* radial = PopupMenu1_->addMenu(S("Радиальный"));
-  style(radial, "Технический", 1);
-  style(radial, "Пламенный 1", 7);
-  style(radial, "Пламенный 2", 9);
-  style(radial, "Пламенный 3", 11);
-  style(radial, "Цветной 1", 8);
-  style(radial, "Цветной 2", 10);
-  style(radial, "Цветной 3", 12);
+  style(radial, "Технический", plitkon::ScopeStyle::RadialTechnical);
+  style(radial, "Пламенный 1", plitkon::ScopeStyle::RadialFlame1);
+  style(radial, "Пламенный 2", plitkon::ScopeStyle::RadialFlame2);
+  style(radial, "Пламенный 3", plitkon::ScopeStyle::RadialFlame3);
+  style(radial, "Цветной 1", plitkon::ScopeStyle::RadialColour1);
+  style(radial, "Цветной 2", plitkon::ScopeStyle::RadialColour2);
+  style(radial, "Цветной 3", plitkon::ScopeStyle::RadialColour3);
   QMenu* linear = PopupMenu1_->addMenu(S("Линейный"));
-  style(linear, "Технический", 0);
-  style(linear, "Пламенный", 6);
-  style(linear, "Цветной", 2);
-  style(linear, "Абстрактный", 3);
-  style(linear, "Многогранный", 4);
-  style(linear, "Лазерный", 5);
+  style(linear, "Технический", plitkon::ScopeStyle::LinearTechnical);
+  style(linear, "Пламенный", plitkon::ScopeStyle::LinearFlame);
+  style(linear, "Цветной", plitkon::ScopeStyle::LinearColour);
+  style(linear, "Абстрактный", plitkon::ScopeStyle::LinearAbstract);
+  style(linear, "Многогранный", plitkon::ScopeStyle::LinearFaceted);
+  style(linear, "Лазерный", plitkon::ScopeStyle::LinearLaser);
   PopupMenu1_->addSeparator();
   auto named = [this](QMenu* menu, const char* name, const char* text, auto slot) {
     QAction* item = menu->addAction(S(text));
@@ -228,7 +230,9 @@ void TScopeForm::MenuPopup() {
   }
 }
 
-void TScopeForm::LetCaption() { setWindowTitle(plitkon::ScopeCaption(ScopeKind_)); }
+void TScopeForm::LetCaption() {
+  setWindowTitle(plitkon::ScopeCaption(plitkon::ScopeStyleAt(ScopeKind_)));
+}
 
 void TScopeForm::StyleClick(int tag) {
   tag = std::clamp(tag, 0, plitkon::ScopeRenderer::kStyles - 1);
@@ -285,7 +289,7 @@ void TScopeForm::TimerFrameTimer() {
 }
 
 void TScopeForm::DrawFrame(const plitkon::ScopeRenderer::Samples& data) {
-  renderer_.DrawFrame(ScopeKind_, data);
+  renderer_.DrawFrame(plitkon::ScopeStyleAt(ScopeKind_), data);
   TitleStep();
   OverlayStep();
   Panel1_->update();

@@ -102,7 +102,7 @@ class TScopeForm : public QWidget {
   QMenu* PopupMenu1_ = nullptr;
   QTimer* TimerFrame_ = nullptr;
   QTimer* TimerName_ = nullptr;
-  int ScopeKind_ = 8;
+  int ScopeKind_ = plitkon::ScopeStyleNumber(plitkon::ScopeStyle::RadialColour1);
   bool FullScreen_ = false;
   bool FpsVisible_ = false;
   int FpsCount_ = 0;

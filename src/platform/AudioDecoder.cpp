@@ -223,7 +223,7 @@ bool AudioDecoder::Open(const QString& path) {
     return false;
 
   if (s->format->duration != AV_NOPTS_VALUE && s->format->duration > 0)
-    s->duration = av_rescale_q(s->format->duration, AV_TIME_BASE_Q, kTimeBase100ns);
+    s->duration = av_rescale_q(s->format->duration, av_get_time_base_q(), kTimeBase100ns);
   else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
     s->duration = av_rescale_q(stream->duration, stream->time_base, kTimeBase100ns);
 

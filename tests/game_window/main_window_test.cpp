@@ -552,7 +552,9 @@ TEST_F(MainWindow, TheFramedWindowStaysInsideTheWorkAreaAtStartAndAfterAScaleCha
     QTest::qWait(50);
     const QRect work = w->screen()->availableGeometry();
     ASSERT_TRUE(work.contains(w->frameGeometry())) << Text(w->frameGeometry()) << " in " << Text(work);
-    if (c.top > work.height()) EXPECT_EQ(w->frameGeometry().bottom(), work.bottom()) << "down to the edge";
+    if (c.top > work.height()) {
+      EXPECT_EQ(w->frameGeometry().bottom(), work.bottom()) << "down to the edge";
+    }
 
     // Grown from the bottom edge: moved back up, or back to the 100 % size where it cannot fit.
     w->move(w->frameGeometry().left(), work.bottom() + 1 - w->frameGeometry().height());

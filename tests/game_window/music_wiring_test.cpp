@@ -187,7 +187,9 @@ TEST_F(MusicInTheMainWindow, StartingOpensTheGivenPathsOrLoadsTheSavedSources) {
     w->StartMusic(c.arguments);
     EXPECT_EQ(EntryPaths(), c.entries) << c.what;
     EXPECT_EQ(Player().IndexRequested, c.requested) << c.what;
-    if (c.requested) EXPECT_EQ(Player().RequestedIndex, 1) << c.what;
+    if (c.requested) {
+      EXPECT_EQ(Player().RequestedIndex, 1) << c.what;
+    }
     EXPECT_EQ(Player().MusicSources, c.source) << c.what;
     EXPECT_EQ(Player().MusicHistory.value(0), c.source) << c.what;
   }

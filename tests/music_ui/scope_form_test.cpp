@@ -40,6 +40,17 @@ class ScopeFormTest : public PrivateSettingsHome {
     return form;
   }
 
+  // A shown window whose frames the test draws alone: the window's own tick draws only fresh
+  // pictures, and the fresh one from SetUp is taken before the window shows (while it waits to
+  // be exposed, a busy machine lets the tick run).
+  TScopeForm* HandDrivenForm(int mode) {
+    TScopeForm* form = Form(mode, false);
+    picture_.ScopeFreshScope.store(false);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+    return form;
+  }
+
   static plitkon::ScopeRenderer::Samples Silence() {
     plitkon::ScopeRenderer::Samples data;
     data.fill(128);
@@ -95,7 +106,7 @@ TEST_F(ScopeFormTest, AnotherStyleClearsThePictureAndTheSameChangesNothing) {
 }
 
 TEST_F(ScopeFormTest, TheTitleSlidesInOnePixelPerFrameAndRestartsOnANewTrack) {
-  TScopeForm* form = Form(0);
+  TScopeForm* form = HandDrivenForm(0);
   form->StyleClick(0);
   // A new window shows the current title at once.
   form->DrawFrame(Silence());
@@ -131,7 +142,7 @@ TEST_F(ScopeFormTest, TheTitleSlidesInOnePixelPerFrameAndRestartsOnANewTrack) {
 }
 
 TEST_F(ScopeFormTest, TheTitleDropsFromTheTopInTheOtherMode) {
-  TScopeForm* form = Form(1);
+  TScopeForm* form = HandDrivenForm(1);
   for (int expected = 0; expected < 20; ++expected) {
     form->DrawFrame(Silence());
     ASSERT_EQ(form->TitleAt().y(), expected);
