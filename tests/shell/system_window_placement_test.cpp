@@ -181,8 +181,9 @@ TEST_F(WindowSystemOffers, ARequestToComeForwardUsesTheTokenOnceAndLeavesNoneBeh
   EXPECT_TRUE(window.isVisible());
   // Qt's Wayland plugin takes the token from here; the programs started later must not find it.
   EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
-  if (WindowsCanBePlaced())
+  if (WindowsCanBePlaced()) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
 }
 
 }  // namespace
