@@ -10,6 +10,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 namespace {
 
 class BusService : public ::testing::Test {
@@ -77,9 +80,16 @@ TEST_F(BusService, ALaterStartsRequestCarriesItsTokenOnlyWhenItHasOne) {
   QStringList tokens;
   AppBusService service({{}, [&](const QString& token) { tokens.append(token); }, {}}, name_);
   ASSERT_TRUE(service.Register());
-  // The name is this connection's own, so the calls are answered here without a round trip.
-  EXPECT_TRUE(CallAppActivate(name_, 5000, QStringLiteral("token-7")));
-  EXPECT_TRUE(CallAppActivate(name_, 5000));
+  // The blocking calls come from another thread, as from another program, while this thread
+  // serves the name: answered here on its own connection or over the bus, both are heard.
+  const auto call = [this](const QString& token) {
+    auto answered = std::async(std::launch::async, [this, token] { return CallAppActivate(name_, 5000, token); });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+    return answered.get();
+  };
+  EXPECT_TRUE(call(QStringLiteral("token-7")));
+  EXPECT_TRUE(call(QString()));
   EXPECT_EQ(tokens, (QStringList{QStringLiteral("token-7"), QString()}));
 }
 
