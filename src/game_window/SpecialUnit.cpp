@@ -40,7 +40,7 @@ TSpecialDlg::TSpecialDlg(int width, int height, QWidget* parent) : QDialog(paren
   OKBtn->setObjectName(QStringLiteral("OKBtn"));
   CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);  // Esc too, as QDialog does
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -52,6 +52,7 @@ TSpecialDlg::TSpecialDlg(int width, int height, QWidget* parent) : QDialog(paren
   layout->setSizeConstraint(QLayout::SetFixedSize);
   MakeRoomForCaption(this);
 
+  // No key of its own: the preview is there so that Alt never reaches the boxes and buttons.
   new TKeyPreview(this, [](QKeyEvent&, QObject*) { return false; });
   JOVCursorTo1 = new TJOVCursorTo(this);
   JOVCursorTo1->SetCount(TJOVCursorTo::kDefaultCount);
