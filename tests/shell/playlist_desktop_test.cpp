@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 namespace {
 
 struct Place {
@@ -71,8 +73,16 @@ TEST_F(PlaylistOnTheDesktop, F5OpensTheListBesideTheGameWindowNamedAfterItsFolde
   RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), game, QStringLiteral("F5")});
   QString list;
   QTRY_VERIFY_WITH_TIMEOUT(!(list = WindowNamed(program.Pid(), QStringLiteral("^Список - Музыка$"))).isEmpty(), 10000);
-  const Place gamePlace = PlaceOf(game), listPlace = PlaceOf(list);
-  // Right beside it (the frames between the two client areas aside), at the same height.
+  // Right beside it (the frames between the two client areas aside), at the same height. The
+  // window manager frames and places a new window in its own time, so the place is awaited.
+  Place gamePlace, listPlace;
+  const auto beside = [&] {
+    gamePlace = PlaceOf(game);
+    listPlace = PlaceOf(list);
+    return std::abs(listPlace.x - (gamePlace.x + gamePlace.width)) <= 24 && std::abs(listPlace.y - gamePlace.y) <= 8;
+  };
+  for (const QDeadlineTimer placing(5000); !beside() && !placing.hasExpired();)
+    QTest::qWait(50);
   EXPECT_NEAR(listPlace.x, gamePlace.x + gamePlace.width, 24);
   EXPECT_NEAR(listPlace.y, gamePlace.y, 8);
 }
