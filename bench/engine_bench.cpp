@@ -26,6 +26,7 @@
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
 #include "platform/audio_fixtures.h"
+#include "music/PlayerCore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -418,7 +419,7 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
   plitkon::EngineResume();
   SetCurrentFile(path, 0);
   PostPlayerCommand(kCommandOpen);
-  if (!WaitFor([] { return Player().PlayerMode.load() == kModePlaying; }, 5000)) {
+  if (!WaitFor([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing; }, 5000)) {
     std::printf("  (the file did not start: not measured)\n");
     plitkon::EngineStop();
     recording.Stop(0);
@@ -442,34 +443,34 @@ void MeasureCommandLatency(const QString& folder, const QString& sink) {
     command();
     events.push_back({kind, ns, recording.HeldAt(ns)});
   };
-  Player().PauseOn = false;
+  Core().PauseOn = false;
   constexpr int kRounds = 10;
   for (int round = 0; round < kRounds; ++round) {
     post(kPause, [] { PauseToggle(); });
     post(kResume, [] { PauseToggle(); });
     post(kSeek, [] {
-      Player().SeekPosition.store(17000);
+      Core().SeekPosition.store(17000);
       PostPlayerCommand(kCommandSeek);
     });
     // "В начало" only acts while the file is reported playing or paused.
-    WaitFor([] { return Player().PlayerMode.load() == kModePlaying && !PlayerCommandPending(); },
+    WaitFor([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing && !PlayerCommandPending(); },
             2000);
     post(kBegin, [] { ToBeginning(); });
     // Speed is pitch here: the first half's 440 Hz at 200 % is 880 Hz, and back.
     post(kFaster, [] {
-      Player().PlaySpeed.store(2000);
+      Core().PlaySpeed.store(2000);
       PostPlayerCommand(kCommandSpeed);
     });
     post(kSlower, [] {
-      Player().PlaySpeed.store(1000);
+      Core().PlaySpeed.store(1000);
       PostPlayerCommand(kCommandSpeed);
     });
     post(kHalf, [] {
-      Player().PlaySpeed.store(500);
+      Core().PlaySpeed.store(500);
       PostPlayerCommand(kCommandSpeed);
     });
     post(kWhole, [] {
-      Player().PlaySpeed.store(1000);
+      Core().PlaySpeed.store(1000);
       PostPlayerCommand(kCommandSpeed);
     });
   }
@@ -586,11 +587,11 @@ void MeasureTrackChanges(const QString& folder, const QString& sink) {
   plitkon::FrameForm()->TimerTime()->start(24 * 3600 * 1000);
   plitkon::EngineStart();
   plitkon::EngineResume();
-  Player().PlayOn = true;
-  Player().RandomOn = false;
-  Player().MusicSources = music;
+  Core().PlayOn = true;
+  Core().RandomOn = false;
+  Core().MusicSources = music;
   LoadMusic(QString());
-  if (!WaitFor([] { return Player().PlayerMode.load() == kModePlaying && !PlayerCommandPending(); }, 5000)) {
+  if (!WaitFor([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing && !PlayerCommandPending(); }, 5000)) {
     std::printf("  (the list did not start: not measured)\n");
   } else {
     struct Event {
@@ -605,7 +606,7 @@ void MeasureTrackChanges(const QString& folder, const QString& sink) {
     for (int round = 0; round < 12; ++round) {
       WaitFor([] { return false; }, gap(random));
       const bool chosen = round % 2 == 1;
-      const int next = (Player().PlayIndex + 1) % 2;
+      const int next = (Player().State().PlayIndex + 1) % 2;
       const std::int64_t ns = NowNs();
       if (chosen)
         PlayEntry(next);
@@ -676,8 +677,8 @@ void MeasureEndOfFile(const QString& folder, const QString& sink) {
       starts.push_back(recording.HeldAt(NowNs()));
       SetCurrentFile(path, 0);
       PostPlayerCommand(kCommandOpen);
-      WaitFor([] { return Player().PlayerMode.load() == kModePlaying; }, 3000);
-      WaitFor([] { return Player().PlayerMode.load() == kModeStopped; },
+      WaitFor([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing; }, 3000);
+      WaitFor([] { return Player().State().PlayerMode.load() == PlaybackMode::Stopped; },
               static_cast<int>(kind.length * 1000) + 3500);
       stops.push_back(recording.HeldAt(NowNs()));
       QThread::msleep(300);
@@ -761,20 +762,18 @@ void MeasureMemory(const QString& folder) {
   int started = 0;
   int messages = 0;
   plitkon::EngineStart();
-  Player().PlayOn = true;
-  Player().PauseOn = false;
-  Player().RandomOn = false;
+  Core().PlayOn = true;
+  Core().PauseOn = false;
+  Core().RandomOn = false;
   QObject watcher;
   QObject::connect(&Player(), &TMusicPlayer::TrackStarted, &watcher,
                    [&started](int) { ++started; });
-  SetPlayerControlHooks({
-      .showMessage = [&messages](const QString&) { ++messages; },
-  });
-  Player().MusicSources = list;
+  QObject::connect(&Player(), &TMusicPlayer::MessageWanted, &watcher, [&messages](const QString&) { ++messages; });
+  Core().MusicSources = list;
   LoadMusic(QString());
   // At the player's fastest speed: what is kept per file does not depend on it, and the files
   // take half as long.
-  Player().RequestedSpeed = 2000;
+  Core().RequestedSpeed = 2000;
   plitkon::EngineResume();
 
   long after10 = -1;
@@ -786,7 +785,7 @@ void MeasureMemory(const QString& folder) {
   // The player tick, faster than its timer, so that the next file starts soon after the last.
   while (clock.elapsed() < 600000 && after500 < 0 && messages == 0) {
     QCoreApplication::processEvents();
-    if (Player().PlayerMode.load() == kModePlaying && lastCounted != started) {
+    if (Player().State().PlayerMode.load() == PlaybackMode::Playing && lastCounted != started) {
       lastCounted = started;
       ++seenPlaying;
     }
@@ -798,7 +797,6 @@ void MeasureMemory(const QString& folder) {
   }
   const double seconds = clock.elapsed() / 1000.0;
   plitkon::EngineStop();
-  SetPlayerControlHooks({});
   std::printf("  resident after 10 files   %8ld KiB\n", after10);
   std::printf("  resident after 500 files  %8ld KiB  (%+ld KiB, %+.2f KiB per file)\n", after500,
               after500 - after10, double(after500 - after10) / (kFiles - 10));

@@ -21,6 +21,7 @@
 #include "music/MusicSources.h"
 #include "music/SoundTypes.h"
 #include "music_bench_support.h"
+#include "music/PlayerCore.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ void MakeList() {
 
 void ResetSources(const std::string& source) {
   ResetMusicSources();
-  Player().MusicSources = QString::fromStdString(source);
-  Player().IncludeSubdirs = true;
-  Player().OpenMode = kOpenFromHistory;
+  Core().MusicSources = QString::fromStdString(source);
+  Core().IncludeSubdirs = true;
+  Core().OpenMode = kOpenFromHistory;
 }
 
 // Ours: the folder tree into the list (scan, sort, each file's directory entry, the entries).

@@ -20,6 +20,7 @@
 #include "music_ui/MusicListBox.h"
 #include "music_ui/MusicUnit.h"
 #include "music_ui/MusicWindow.h"
+#include "music/PlayerCore.h"
 
 namespace {
 
@@ -108,8 +109,8 @@ void Scramble() {
     order[i] = static_cast<int>((i * 7919) % order.size());
   TMusicList scrambled;
   for (int from : order)
-    scrambled.push_back(std::move(Player().MusicList[static_cast<size_t>(from)]));
-  Player().MusicList = std::move(scrambled);
+    scrambled.push_back(std::move(Core().MusicList[static_cast<size_t>(from)]));
+  Core().MusicList = std::move(scrambled);
 }
 
 void BM_Sort(benchmark::State& state) {

@@ -56,7 +56,6 @@ QString ProgramFolderEntry(const QString& name) {
 }  // namespace
 
 void TMainForm::LoadSettings() {
-  TMusicPlayer& player = Player();
   const bool writable = SettingsWritable();
   Item(QStringLiteral("MIDefault"))->setEnabled(writable);
   Item(QStringLiteral("MIField"))->setEnabled(writable);
@@ -78,11 +77,8 @@ void TMainForm::LoadSettings() {
   Item(QStringLiteral("MINotHide"))->setChecked(!standardMode_);
 
   ReadMusicSettings();
-  player.PlayOn = Item(QStringLiteral("MIPlay"))->isChecked();
-  player.RandomOn = Item(QStringLiteral("MIRandom"))->isChecked();
-  player.PauseOn = false;
-  player.ShowListRequested = ReadBool(QStringLiteral("ShowListMusic"), false);
-  player.RequestedSpeed = Startup().RequestedSpeed;
+  Player().RestoreStartState(Item(QStringLiteral("MIPlay"))->isChecked(), Item(QStringLiteral("MIRandom"))->isChecked(),
+                           ReadBool(QStringLiteral("ShowListMusic"), false), Startup().RequestedSpeed);
 
   for (int i = 0; i < ScoreTable::Slots; ++i) {
     scores_.names[i] = ReadString(QStringLiteral("Name%1").arg(i + 1), {}).toStdString();
@@ -108,7 +104,7 @@ void TMainForm::SaveSettings() {
     WriteInteger(QStringLiteral("FieldHeight"), game_->State().well.Height());
   }
   WriteBool(QStringLiteral("ShowListMusic"),
-            musicWindowWasOpen_ || Player().MusicFormExists.load());
+            musicWindowWasOpen_ || Player().State().MusicFormExists.load());
   WriteWindowPosition(QStringLiteral("Left"), QStringLiteral("Top"), frameGeometry().topLeft());
   for (const BoolSetting& s : kItemSettings)
     WriteBool(QString::fromLatin1(s.key), Item(QString::fromLatin1(s.item))->isChecked());

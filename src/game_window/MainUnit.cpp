@@ -153,32 +153,31 @@ void TMainForm::RegisterMediaService() {
 
 void TMainForm::WireMusic() {
   const auto syncItems = [this] {
-    for (auto [name, on] : {std::pair{"MIPlay", Player().PlayOn},
-                            {"MIPause", Player().PauseOn},
-                            {"MIRandom", Player().RandomOn}})
+    for (auto [name, on] : {std::pair{"MIPlay", Player().State().PlayOn},
+                            {"MIPause", Player().State().PauseOn},
+                            {"MIRandom", Player().State().RandomOn}})
       Item(QString::fromLatin1(name))->setChecked(on);
   };
   connect(&Player(), &TMusicPlayer::StateChanged, this, syncItems);
   connect(&Player(), &TMusicPlayer::CaptionChanged, this,
           [this](const QString& text) { SetCaption(text); });
-  const auto savePlacement = [this] { SaveMusicWindowPlacement(frameGeometry()); };
-  SetPlayerControlHooks({
-      .showMessage = [](const QString& text) { ShowMessageWindow(text, QStyle::SP_MessageBoxInformation); },
-      .showMusicWindow = [] { ShowMusicWindow(); },
-      .musicWindowExists = [] { return MusicForm() != nullptr; },
-      .raiseMusicWindow = [] { RaiseMusicWindow(); },
-      .focusMainWindow = [this] { activateWindow(); },
-      .savePlacement = savePlacement,
-      .keepAwake = [] { SimulateUserActivity(); },
-  });
-  SetMusicListHooks({
-      .savePlacement = savePlacement,
-      .showMusicWindow =
-          [] {
-            if (!MusicForm()) ShowMusicWindow();
-            RaiseMusicWindow();
-          },
-  });
+  connect(&Player(), &TMusicPlayer::MessageWanted, this,
+          [](const QString& text) { ShowMessageWindow(text, QStyle::SP_MessageBoxInformation); });
+  connect(&Player(), &TMusicPlayer::DisplayInUse, this, [] { SimulateUserActivity(); });
+  connect(&Player(), &TMusicPlayer::ListWindowWanted, this, &TMainForm::OpenListWindow);
+}
+
+void TMainForm::OpenListWindow(ListWindowCall call) {
+  if (stopped_) return;
+  const bool wasOpen = MusicForm() != nullptr;
+  if (!wasOpen) {
+    // Beside the game window where it stands now: at start the window manager may have moved
+    // it since the list was loaded.
+    SaveMusicWindowPlacement(frameGeometry());
+    ShowMusicWindow();
+  }
+  if (call == ListWindowCall::Bring || (wasOpen && call == ListWindowCall::OpenOrRaise)) RaiseMusicWindow();
+  if (call != ListWindowCall::Bring) activateWindow();
 }
 
 TMainForm::~TMainForm() {
@@ -211,8 +210,7 @@ void TMainForm::StopOnce() {
   TimerMap_->stop();
   if (TFrameForm* frame = FrameForm()) frame->TimerTime()->stop();
   EngineStop();
-  SetPlayerControlHooks({});
-  SetMusicListHooks({});
+  disconnect(&Player(), nullptr, this, nullptr);
   // The playlist window goes with the game window that hosts it, writing its settings first;
   // whether it was open is kept for the next start.
   musicWindowWasOpen_ = MusicForm() != nullptr;

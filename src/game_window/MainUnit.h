@@ -14,6 +14,7 @@
 #include "game/ScoreTable.h"
 #include "game_window/BackgroundPictures.h"
 #include "game_window/WellRenderer.h"
+#include "music/PlayerControl.h"
 
 class QAction;
 class QActionGroup;
@@ -155,6 +156,8 @@ class TMainForm : public QMainWindow, private GameView {
   void KeepInsideWorkArea();
   void BuildShellMenus(QMenu* help, QAction* closeItem);
   void CreateTrayIcon();
+  // The player wants the playlist window shown or brought forward.
+  void OpenListWindow(ListWindowCall call);
   void StopOnce();
 
   std::unique_ptr<ResourceGameSounds> sounds_;

@@ -1,4 +1,5 @@
 #include "music/ListEdits.h"
+#include "music/PlayerCore.h"
 
 #include <QFileInfo>
 #include <QStringMatcher>
@@ -22,7 +23,7 @@ using EditStep = TListEditStep;
 
 // The step the next undo takes back; the player keeps it.
 EditStep& LastStep() {
-  std::unique_ptr<TListEditStep>& step = Player().LastEdit;
+  std::unique_ptr<TListEditStep>& step = Core().LastEdit;
   if (!step) step = std::make_unique<TListEditStep>();
   return *step;
 }
@@ -94,11 +95,11 @@ int CompareEntries(const FList& a, const FList& b, int key) {
 
 // Puts the entries in the order given: order[i] is the index of the entry that goes to i.
 void Rearrange(const std::vector<int>& order) {
-  TMusicPlayer& player = Player();
+  TPlayerData& state = Core();
   TMusicList arranged;
-  arranged.reserve(player.MusicList.size());
-  for (int from : order) arranged.push_back(std::move(player.MusicList[static_cast<size_t>(from)]));
-  player.MusicList = std::move(arranged);
+  arranged.reserve(state.MusicList.size());
+  for (int from : order) arranged.push_back(std::move(state.MusicList[static_cast<size_t>(from)]));
+  state.MusicList = std::move(arranged);
 }
 
 }  // namespace
@@ -115,9 +116,9 @@ int AddFile(const QString& path) {
   if (FindFileEntry(path, facts)) {
     entry->Size = facts.size;
     entry->Time = facts.time;
-    Player().MusicTotalSize += facts.size;
+    Core().MusicTotalSize += facts.size;
   }
-  Player().MusicList.push_back(std::move(entry));
+  Core().MusicList.push_back(std::move(entry));
   return MusicCount() - 1;
 }
 
@@ -133,15 +134,15 @@ void SortMusicList(int key, int direction) {
   if (key == kSortName) {
     // The name part is found once per entry, not once per comparison.
     std::vector<QStringView> names(order.size());
-    for (size_t i = 0; i < names.size(); ++i) names[i] = FileNamePart(Player().MusicList[i]->S2);
+    for (size_t i = 0; i < names.size(); ++i) names[i] = FileNamePart(Core().MusicList[i]->S2);
     std::sort(order.begin(), order.end(), [&names, down](int x, int y) {
       const int c = CompareViews(names[static_cast<size_t>(x)], names[static_cast<size_t>(y)]);
       return down ? c > 0 : c < 0;
     });
   } else {
     std::sort(order.begin(), order.end(), [key, down](int x, int y) {
-      const int c = CompareEntries(*Player().MusicList[static_cast<size_t>(x)],
-                                   *Player().MusicList[static_cast<size_t>(y)], key);
+      const int c = CompareEntries(*Core().MusicList[static_cast<size_t>(x)],
+                                   *Core().MusicList[static_cast<size_t>(y)], key);
       return down ? c > 0 : c < 0;
     });
   }
@@ -154,13 +155,13 @@ void SortMusicList(int key, int direction) {
 }
 
 bool MoveEntry(int from, int to) {
-  TMusicPlayer& player = Player();
+  TPlayerData& state = Core();
   const int count = MusicCount();
   if (from < 0 || to < 0 || from >= count || to >= count || from == to)
     return false;
-  auto moved = std::move(player.MusicList[static_cast<size_t>(from)]);
-  player.MusicList.erase(player.MusicList.begin() + from);
-  player.MusicList.insert(player.MusicList.begin() + to, std::move(moved));
+  auto moved = std::move(state.MusicList[static_cast<size_t>(from)]);
+  state.MusicList.erase(state.MusicList.begin() + from);
+  state.MusicList.insert(state.MusicList.begin() + to, std::move(moved));
   EditStep step;
   step.kind = EditStep::Kind::Move;
   step.from = from;
@@ -177,11 +178,11 @@ bool DeleteEntry(int index) {
   EditStep step;
   step.kind = EditStep::Kind::Delete;
   step.from = index;
-  step.playIndex = Player().PlayIndex;
-  step.playingIndex = Player().PlayingIndex.load();
-  step.removed = std::move(Player().MusicList[static_cast<size_t>(index)]);
-  Player().MusicList.erase(Player().MusicList.begin() + index);
-  Player().MusicTotalSize -= step.removed->Size;
+  step.playIndex = Core().PlayIndex;
+  step.playingIndex = Core().PlayingIndex.load();
+  step.removed = std::move(Core().MusicList[static_cast<size_t>(index)]);
+  Core().MusicList.erase(Core().MusicList.begin() + index);
+  Core().MusicTotalSize -= step.removed->Size;
   // The player's indexes keep naming the entries they named; the deleted one's successor takes
   // its place, and past the end the last entry.
   const auto follow = [index](int at) {
@@ -189,9 +190,9 @@ bool DeleteEntry(int index) {
       --at;
     return std::clamp(at, 0, std::max(0, MusicCount() - 1));
   };
-  Player().PlayIndex = follow(Player().PlayIndex);
-  Player().PlayingIndex = follow(Player().PlayingIndex.load());
-  if (!Player().RandomOn) Player().OrderPos = Player().PlayIndex;
+  Core().PlayIndex = follow(Core().PlayIndex);
+  Core().PlayingIndex = follow(Core().PlayingIndex.load());
+  if (!Core().RandomOn) Core().OrderPos = Core().PlayIndex;
   Remember(std::move(step));
   return true;
 }
@@ -226,7 +227,7 @@ int FindEntry(const QString& text, int from) {
   const QStringMatcher matcher(text, Qt::CaseInsensitive);
   for (int step = 1; step <= count; ++step) {
     const int i = (start + step) % count;
-    const FList& entry = *Player().MusicList[static_cast<size_t>(i)];
+    const FList& entry = *Core().MusicList[static_cast<size_t>(i)];
     if (matcher.indexIn(entry.S1) >= 0 || matcher.indexIn(entry.S2) >= 0)
       return i;
   }
@@ -235,6 +236,7 @@ int FindEntry(const QString& text, int from) {
 
 bool UndoListEdit() {
   TMusicPlayer& player = Player();
+  TPlayerData& state = Core(player);
   if (!StillAsLeft()) {
     ForgetListEdit();
     return false;
@@ -243,9 +245,9 @@ bool UndoListEdit() {
   LastStep() = {};
   switch (step.kind) {
     case EditStep::Kind::Move: {
-      auto moved = std::move(player.MusicList[static_cast<size_t>(step.to)]);
-      player.MusicList.erase(player.MusicList.begin() + step.to);
-      player.MusicList.insert(player.MusicList.begin() + step.from, std::move(moved));
+      auto moved = std::move(state.MusicList[static_cast<size_t>(step.to)]);
+      state.MusicList.erase(state.MusicList.begin() + step.to);
+      state.MusicList.insert(state.MusicList.begin() + step.from, std::move(moved));
       return true;
     }
     case EditStep::Kind::Delete: {
@@ -258,17 +260,17 @@ bool UndoListEdit() {
         if (stillPlaying && before == step.from && now == leftAt) return step.from;
         return now >= step.from ? now + 1 : now;
       };
-      player.MusicTotalSize += step.removed->Size;
-      player.MusicList.insert(player.MusicList.begin() + step.from, std::move(step.removed));
-      player.PlayIndex = back(player.PlayIndex, step.playIndex);
-      player.PlayingIndex = back(player.PlayingIndex.load(), step.playingIndex);
+      state.MusicTotalSize += step.removed->Size;
+      state.MusicList.insert(state.MusicList.begin() + step.from, std::move(step.removed));
+      state.PlayIndex = back(state.PlayIndex, step.playIndex);
+      state.PlayingIndex = back(state.PlayingIndex.load(), step.playingIndex);
       // The random order goes on as it was; the line that comes back joins at its end.
-      if (static_cast<int>(player.RandomOrder.size()) == MusicCount() - 1) {
-        for (int& index : player.RandomOrder)
+      if (static_cast<int>(state.RandomOrder.size()) == MusicCount() - 1) {
+        for (int& index : state.RandomOrder)
           if (index >= step.from) ++index;
-        player.RandomOrder.push_back(step.from);
+        state.RandomOrder.push_back(step.from);
       }
-      if (!player.RandomOn) player.OrderPos = player.PlayIndex;
+      if (!state.RandomOn) state.OrderPos = state.PlayIndex;
       return true;
     }
     case EditStep::Kind::Sort: {

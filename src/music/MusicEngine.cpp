@@ -1,4 +1,5 @@
 #include "music/MusicEngine.h"
+#include "music/PlayerCore.h"
 
 #include "music/FrameUnit.h"
 #include "music/MP3Info.h"
@@ -59,10 +60,10 @@ void ApplyTrackTitle(const TrackTitle& title) {
 // ---- the engine ----
 
 MusicEngine::MusicEngine(bool streamPath)
-    : stream_(picture_), mci_(std::make_unique<MediaControl>()), titleSink_(PostTitleToInterface) {
+    : stream_(picture_), midi_(std::make_unique<MediaControl>()), titleSink_(PostTitleToInterface) {
   // The decoder is linked in, so the stream path is there whenever it is wanted; the buffer
   // starts at 12 one-second segments of 16-bit stereo at 44.1 kHz until a file says otherwise.
-  directShowAvailable_ = streamPath;
+  streamPathAvailable_ = streamPath;
   stream_.SetBufferLength(kBufferLengthMs);
   stream_.ResetScope();
 }
@@ -75,6 +76,7 @@ void MusicEngine::SetTitleSink(std::function<void(const TrackTitle&)> sink) {
 
 void MusicEngine::ThreadTick() {
   TMusicPlayer& player = Player();
+  TPlayerData& state = Core(player);
   const bool quiet = QuietPlaying();
   if (stream_.EndPending()) stream_.CheckEnd();
   stream_.ReleaseIdleOutput();
@@ -84,8 +86,8 @@ void MusicEngine::ThreadTick() {
         // Several seconds at a time: each refill starts with the decoder's memory gone cold,
         // and the ring holds far more than the output is ever short of.
         stream_.FillBuffer(kRefillSegments);
-        if ((player.MusicFormExists.load() && !picture_.ScopeFreshList.load()) ||
-            (player.ScopeFormExists.load() && !picture_.ScopeFreshScope.load()))
+        if ((state.MusicFormExists.load() && !picture_.ScopeFreshList.load()) ||
+            (state.ScopeFormExists.load() && !picture_.ScopeFreshScope.load()))
           stream_.SampleScope();
       } catch (...) {
         // The output went away under the file: the file is over, the next one follows.
@@ -102,11 +104,11 @@ void MusicEngine::ThreadTick() {
   if (justOpened_)
     justOpened_ = false;
   else
-    player.PlayerMode.store(QueryMode());
+    state.PlayerMode.store(QueryMode());
 
-  const int mode = player.PlayerMode.load();
-  if (mode == kModePlaying) {
-    if (player.TrackLength.load() == 0) player.TrackLength.store(QueryLength());
+  const PlaybackMode mode = state.PlayerMode.load();
+  if (mode == PlaybackMode::Playing) {
+    if (state.TrackLength.load() == 0) state.TrackLength.store(QueryLength());
     // After a command (a seek, a new speed, a resume) at once: the position carried on
     // between publications goes from here.
     if (quiet || command != kCommandNone || positionDivider_ > 3) {
@@ -115,7 +117,7 @@ void MusicEngine::ThreadTick() {
     } else {
       ++positionDivider_;
     }
-  } else if (mode == kModePaused && command != kCommandNone) {
+  } else if (mode == PlaybackMode::Paused && command != kCommandNone) {
     PublishPosition(QueryPosition());
   }
   if (command != kCommandNone) {
@@ -137,9 +139,9 @@ void MusicEngine::Dispatch(int command) {
         CloseCurrent();
         break;
       case kCommandSeek:
-        if (Player().MciDeviceId.load() > 0) mci_->Stop();
+        if (Core().MidiDeviceId.load() > 0) midi_->Stop();
         SeekCurrent();
-        if (Player().MciDeviceId.load() > 0) ResumeCurrent();
+        if (Core().MidiDeviceId.load() > 0) ResumeCurrent();
         break;
       case kCommandSpeed:
         ApplySpeed();
@@ -161,26 +163,26 @@ void MusicEngine::Dispatch(int command) {
 void MusicEngine::CheckEnd() { stream_.CheckEnd(); }
 
 bool MusicEngine::Resting() const {
-  const int mode = Player().PlayerMode.load();
-  return (mode == kModeStopped || mode == kModePaused) && !justOpened_ && !stream_.EndPending() &&
+  const PlaybackMode mode = Core().PlayerMode.load();
+  return (mode == PlaybackMode::Stopped || mode == PlaybackMode::Paused) && !justOpened_ && !stream_.EndPending() &&
          !stream_.OutputHeld() && !PlayerCommandPending();
 }
 
 void MusicEngine::PublishPosition(int positionMs) {
-  Player().PublishPosition(positionMs, positionMs != lastPublished_);
+  Core().PublishPosition(positionMs, positionMs != lastPublished_);
   lastPublished_ = positionMs;
 }
 
 bool MusicEngine::QuietPlaying() const {
-  const TMusicPlayer& player = Player();
-  return player.PlayerMode.load() == kModePlaying && !justOpened_ && !player.MusicFormExists.load() &&
-         !player.ScopeFormExists.load();
+  TPlayerData& state = Core();
+  return state.PlayerMode.load() == PlaybackMode::Playing && !justOpened_ && !state.MusicFormExists.load() &&
+         !state.ScopeFormExists.load();
 }
 
 int MusicEngine::TickMs() const {
   if (!QuietPlaying()) return kTickMs;
   // Faster than normal the ring empties sooner: the tick shortens with the speed.
-  const int speed = Player().PlaySpeed.load();
+  const int speed = Core().PlaySpeed.load();
   return speed > 1000 ? kQuietTickMs * 1000 / speed : kQuietTickMs;
 }
 
@@ -190,22 +192,22 @@ int MusicEngine::MsBeforeEndPolling() const {
 
 void MusicEngine::OpenCurrent() {
   CloseCurrent();
-  Player().PlayerMode.store(kModeOpening);
+  Core().PlayerMode.store(PlaybackMode::Opening);
   justOpened_ = true;
 
   const QString path = CurrentFile();
   const QString key = ExtensionKey(path);
 
-  if (directShowAvailable_ && !kMidiKeys.contains(key)) {
+  if (streamPathAvailable_ && !kMidiKeys.contains(key)) {
     try {
       if (stream_.OpenStream(path)) {
         stream_.PrepareBufferGeometry();
         stream_.SetStreamActive(stream_.StreamLengthMs() > 0);
         if (stream_.StreamActive()) {
-          stream_.StartPlayback(Player().PlaySpeed.load());
-          Player().TrackLength.store(0);
+          stream_.StartPlayback(Core().PlaySpeed.load());
+          Core().TrackLength.store(0);
           positionDivider_ = 4;
-          Player().SpeedControlStale.store(true);
+          Core().SpeedControlStale.store(true);
           if (key == u".mp3;" || key == u".wma;") ReadTagsAtOpen(path, key);
         }
       }
@@ -218,17 +220,17 @@ void MusicEngine::OpenCurrent() {
   }
 
   if (!stream_.StreamActive()) {
-    Player().MciDeviceId.store(mci_->Open(path));
-    if (Player().MciDeviceId.load() == 0) {
-      Player().OpenFailed.store(true);
+    Core().MidiDeviceId.store(midi_->Open(path));
+    if (Core().MidiDeviceId.load() == 0) {
+      Core().OpenFailed.store(true);
       return;
     }
-    Player().SpeedFixed.store(kFixedSpeedKeys.contains(key));
-    Player().TrackLength.store(0);
+    Core().SpeedFixed.store(kFixedSpeedKeys.contains(key));
+    Core().TrackLength.store(0);
     positionDivider_ = 4;
-    Player().SpeedControlStale.store(true);
-    if (!Player().SpeedFixed.load()) ApplySpeed();
-    mci_->Play();
+    Core().SpeedControlStale.store(true);
+    if (!Core().SpeedFixed.load()) ApplySpeed();
+    midi_->Play();
   }
 }
 
@@ -255,7 +257,7 @@ void MusicEngine::ReadTagsAtOpen(const QString& path, const QString& key) {
     artist = tags.Artist;
     title = tags.Titel;
   }
-  Player().TrackLength.store(seconds * 1000);
+  Core().TrackLength.store(seconds * 1000);
   if (seconds <= 0 && !tagged) return;
 
   QString shown;
@@ -267,15 +269,15 @@ void MusicEngine::ReadTagsAtOpen(const QString& path, const QString& key) {
     shown = title;
   else
     shown = FileTitle(path);
-  if (titleSink_) titleSink_(TrackTitle{Player().PlayingIndex.load(), path, shown, seconds});
+  if (titleSink_) titleSink_(TrackTitle{Core().PlayingIndex.load(), path, shown, seconds});
 }
 
 void MusicEngine::CloseCurrent() {
-  TMusicPlayer& player = Player();
+  TPlayerData& state = Core();
   PublishPosition(0);
-  if (player.MciDeviceId.load() > 0) {
-    if (mci_->Close()) player.MciDeviceId.store(0);
-    player.PlayerMode.store(kModeStopped);
+  if (state.MidiDeviceId.load() > 0) {
+    if (midi_->Close()) state.MidiDeviceId.store(0);
+    state.PlayerMode.store(PlaybackMode::Stopped);
   }
   if (stream_.StreamActive()) {
     stream_.StopStream();
@@ -283,15 +285,15 @@ void MusicEngine::CloseCurrent() {
     stream_.ResetScope();
     stream_.ReleaseBuffer();
     stream_.SetStreamActive(false);
-    player.PlayerMode.store(kModeStopped);
+    state.PlayerMode.store(PlaybackMode::Stopped);
   }
 }
 
 void MusicEngine::SeekCurrent() {
-  TMusicPlayer& player = Player();
-  const int target = player.SeekPosition.load();
-  if (player.MciDeviceId.load() > 0) {
-    mci_->Seek(target);
+  TPlayerData& state = Core();
+  const int target = state.SeekPosition.load();
+  if (state.MidiDeviceId.load() > 0) {
+    midi_->Seek(target);
     return;
   }
   if (!stream_.StreamActive()) return;
@@ -302,52 +304,52 @@ void MusicEngine::SeekCurrent() {
     stream_.StopStream();
     stream_.SeekStream(time);
   }
-  stream_.StartPlayback(player.PlaySpeed.load());
+  stream_.StartPlayback(state.PlaySpeed.load());
 }
 
 void MusicEngine::ApplySpeed() {
-  TMusicPlayer& player = Player();
-  const int speed = player.PlaySpeed.load();
-  if (player.MciDeviceId.load() > 0) {
-    if (speed > 0 && !player.SpeedFixed.load()) mci_->SetSpeed(speed);
+  TPlayerData& state = Core();
+  const int speed = state.PlaySpeed.load();
+  if (state.MidiDeviceId.load() > 0) {
+    if (speed > 0 && !state.SpeedFixed.load()) midi_->SetSpeed(speed);
     return;
   }
   if (stream_.StreamActive()) stream_.SetSpeed(speed);
 }
 
 void MusicEngine::PauseCurrent() {
-  if (Player().MciDeviceId.load() > 0) {
-    mci_->Pause();
+  if (Core().MidiDeviceId.load() > 0) {
+    midi_->Pause();
     return;
   }
   if (stream_.StreamActive() && stream_.BufferPlaying()) stream_.PauseStream();
 }
 
 void MusicEngine::ResumeCurrent() {
-  if (Player().MciDeviceId.load() > 0) {
-    mci_->Play();
+  if (Core().MidiDeviceId.load() > 0) {
+    midi_->Play();
     return;
   }
-  if (stream_.StreamActive()) stream_.StartPlayback(Player().PlaySpeed.load());
+  if (stream_.StreamActive()) stream_.StartPlayback(Core().PlaySpeed.load());
 }
 
-int MusicEngine::QueryMode() {
-  if (Player().MciDeviceId.load() > 0) return mci_->Mode();
+PlaybackMode MusicEngine::QueryMode() {
+  if (Core().MidiDeviceId.load() > 0) return static_cast<PlaybackMode>(midi_->Mode());
   if (stream_.StreamActive()) {
-    if (stream_.BufferPaused()) return kModePaused;
-    if (stream_.BufferPlaying()) return kModePlaying;
+    if (stream_.BufferPaused()) return PlaybackMode::Paused;
+    if (stream_.BufferPlaying()) return PlaybackMode::Playing;
   }
-  return kModeStopped;
+  return PlaybackMode::Stopped;
 }
 
 int MusicEngine::QueryLength() {
-  if (Player().MciDeviceId.load() > 0) return mci_->LengthMs();
+  if (Core().MidiDeviceId.load() > 0) return midi_->LengthMs();
   if (stream_.StreamActive()) return stream_.StreamLengthMs();
   return 0;
 }
 
 int MusicEngine::QueryPosition() {
-  if (Player().MciDeviceId.load() > 0) return mci_->PositionMs();
+  if (Core().MidiDeviceId.load() > 0) return midi_->PositionMs();
   if (!stream_.StreamActive()) return 0;
   if (stream_.OutputBuffer() && stream_.BufferPlaying())
     return stream_.PositionFromCursor(stream_.PlayCursor());

@@ -13,6 +13,7 @@
 //   thread as a queued call (ApplyTrackTitle); the thread never touches the music list.
 // - EngineStart, EngineResume, EngineStop and Engine() belong to the user-interface thread.
 
+#include "music/PlayerState.h"
 #include "music/StreamScope.h"
 #include "music/StreamPlayback.h"
 #include "platform/MediaControl.h"
@@ -87,11 +88,11 @@ class MusicEngine {
   void PauseCurrent();
   void ResumeCurrent();
 
-  int QueryMode();
+  PlaybackMode QueryMode();
   int QueryLength();
   int QueryPosition();
 
-  bool StreamPathAvailable() const { return directShowAvailable_; }
+  bool StreamPathAvailable() const { return streamPathAvailable_; }
   bool StreamActive() const { return stream_.StreamActive(); }
   QString OutputDeviceName() const { return stream_.OutputDeviceName(); }
   SamplePicture& Picture() { return picture_; }
@@ -105,8 +106,8 @@ class MusicEngine {
 
   SamplePicture picture_;
   StreamPlayback stream_;
-  std::unique_ptr<MediaControl> mci_;
-  bool directShowAvailable_ = false;
+  std::unique_ptr<MediaControl> midi_;
+  bool streamPathAvailable_ = false;
   bool justOpened_ = false;
   int positionDivider_ = 0;
   int lastPublished_ = 0;

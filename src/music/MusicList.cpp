@@ -1,4 +1,5 @@
 #include "music/MusicList.h"
+#include "music/PlayerCore.h"
 
 #include "music/ListEdits.h"
 
@@ -32,13 +33,13 @@ QString SharedExtension(QStringView extension) {
 FList* GetEntry(int index) {
   if (index < 0 || index >= MusicCount())
     return nullptr;
-  return Player().MusicList[static_cast<size_t>(index)].get();
+  return Core().MusicList[static_cast<size_t>(index)].get();
 }
 
-int MusicCount() { return static_cast<int>(Player().MusicList.size()); }
+int MusicCount() { return static_cast<int>(Core().MusicList.size()); }
 
 int IndexOfEntry(const FList* entry, const QString& path) {
-  const TMusicList& list = Player().MusicList;
+  const TMusicList& list = Core().MusicList;
   // An entry freed meanwhile may have left its address to a new one: the path tells them apart.
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == entry && list[i]->S2 == path)
@@ -48,33 +49,34 @@ int IndexOfEntry(const FList* entry, const QString& path) {
 
 void ClearList() {
   TMusicPlayer& player = Player();
+  TPlayerData& state = Core(player);
   emit player.ListClearing();
   ForgetListEdit();
-  player.MusicList.clear();
-  player.MusicTotalSize = 0;
+  state.MusicList.clear();
+  state.MusicTotalSize = 0;
 }
 
 void ShuffleList() {
-  TMusicPlayer& player = Player();
+  TPlayerData& state = Core();
   const int count = MusicCount();
   if (count < 1)
     return;
   std::mt19937_64 generator(static_cast<std::uint64_t>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-  player.RandomOrder.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) player.RandomOrder[static_cast<size_t>(i)] = i;
+  state.RandomOrder.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) state.RandomOrder[static_cast<size_t>(i)] = i;
   for (int i = count - 1; i > 0; --i) {
     std::uniform_int_distribution<int> pick(0, i);
-    std::swap(player.RandomOrder[static_cast<size_t>(pick(generator))],
-              player.RandomOrder[static_cast<size_t>(i)]);
+    std::swap(state.RandomOrder[static_cast<size_t>(pick(generator))],
+              state.RandomOrder[static_cast<size_t>(i)]);
   }
 }
 
 void SetOrderPosOf(int index) {
-  TMusicPlayer& player = Player();
-  const auto found = std::find(player.RandomOrder.begin(), player.RandomOrder.end(), index);
-  if (found != player.RandomOrder.end())
-    player.OrderPos = static_cast<int>(found - player.RandomOrder.begin());
+  TPlayerData& state = Core();
+  const auto found = std::find(state.RandomOrder.begin(), state.RandomOrder.end(), index);
+  if (found != state.RandomOrder.end())
+    state.OrderPos = static_cast<int>(found - state.RandomOrder.begin());
 }
 
 QString FileTitle(const QString& path) { return FileTitleOf(path).toString(); }
@@ -97,15 +99,15 @@ bool AddEntry(const QString& path, int kind, bool noMaskCheck, const FileFacts& 
   entry->Ext = SharedExtension(FileExtension(entry->S2));
   entry->Size = facts.size;
   entry->Time = facts.time;
-  Player().MusicTotalSize += facts.size;
-  Player().MusicList.push_back(std::move(entry));
+  Core().MusicTotalSize += facts.size;
+  Core().MusicList.push_back(std::move(entry));
   return true;
 }
 
 void ResetMusicList() {
-  TMusicPlayer& player = Player();
+  TPlayerData& state = Core();
   ClearList();
-  player.RandomOrder.clear();
-  player.PlayIndex = 0;
-  player.OrderPos = 0;
+  state.RandomOrder.clear();
+  state.PlayIndex = 0;
+  state.OrderPos = 0;
 }

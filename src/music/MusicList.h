@@ -22,7 +22,7 @@ struct FList {
 using TMusicList = std::vector<std::unique_ptr<FList>>;
 
 // The list itself (MusicList, MusicTotalSize, PlayIndex, OrderPos, RandomOrder) is kept by the
-// player (MusicPlayer.h).
+// player (PlayerData.h).
 
 // The entry at index, or null when there is none.
 FList* GetEntry(int index);

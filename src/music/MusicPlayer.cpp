@@ -1,5 +1,7 @@
 #include "music/MusicPlayer.h"
 
+#include "music/PlayerCore.h"
+
 #include "music/ListEdits.h"
 
 #include <algorithm>
@@ -36,22 +38,54 @@ TMusicPlayer& TMusicPlayer::Instance() {
 
 bool TMusicPlayer::Exists() { return gPlayer != nullptr; }
 
-void TMusicPlayer::PublishPosition(int positionMs, bool advancing) {
+TPlayerData::TPlayerData() = default;
+TPlayerData::~TPlayerData() = default;
+
+void TMusicPlayer::SetListWindowOpen(bool open) {
+  data_.MusicFormExists = open;
+  // The list window closes on an emptied list: nothing is left to play from, and the game
+  // window's caption names no track any more.
+  if (!open && data_.MusicList.empty()) {
+    data_.TrackCaption.clear();
+    emit CaptionChanged(QString());
+  }
+}
+
+void TMusicPlayer::SetScopeWindowOpen(bool open) { data_.ScopeFormExists = open; }
+
+void TMusicPlayer::CountScopeFrame() { ++data_.ScopeFrames; }
+
+void TMusicPlayer::ListSavedAs(const QString& path) {
+  if (path.isEmpty() || path == data_.MusicSources) return;
+  data_.MusicSources = path;
+  emit SourcesRenamed();
+}
+
+void TMusicPlayer::RestoreStartState(bool playOn, bool randomOn, bool showList, int speedPerMille) {
+  data_.PlayOn = playOn;
+  data_.RandomOn = randomOn;
+  data_.PauseOn = false;
+  data_.ShowListRequested = showList;
+  data_.RequestedSpeed = speedPerMille;
+  emit StateChanged();
+}
+
+void TPlayerData::PublishPosition(int positionMs, bool advancing) {
   // A moment of 0 marks a position not to be carried on; the clock's own 0 becomes 1.
   const std::uint32_t moment = advancing ? std::max<std::uint32_t>(SystemTick(), 1) : 0;
   TrackPositionAnchor.store((static_cast<std::uint64_t>(moment) << 32) | static_cast<std::uint32_t>(positionMs));
   TrackPosition.store(positionMs);
 }
 
-int TMusicPlayer::HeardPosition() const {
-  if (PlayerMode.load() != kModePlaying) return TrackPosition.load();
+int TPlayerData::HeardPosition() const {
+  if (PlayerMode.load() != PlaybackMode::Playing) return TrackPosition.load();
   const std::uint64_t anchor = TrackPositionAnchor.load();
   const auto position = static_cast<std::int32_t>(static_cast<std::uint32_t>(anchor));
   if ((anchor >> 32) == 0) return position;
   // A signed distance of 32-bit milliseconds: the clock's low half may wrap in between.
   const auto since = static_cast<std::int32_t>(SystemTick() - static_cast<std::uint32_t>(anchor >> 32));
   if (since <= 0) return position;
-  const std::int64_t speed = SpeedFixed.load() && MciDeviceId.load() > 0 ? 1000 : PlaySpeed.load();
+  const std::int64_t speed = SpeedFixed.load() && MidiDeviceId.load() > 0 ? 1000 : PlaySpeed.load();
   std::int64_t heard = position + since * speed / 1000;
   const int length = TrackLength.load();
   if (length > 0) heard = std::min<std::int64_t>(heard, std::max(length, position));

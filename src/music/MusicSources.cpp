@@ -1,4 +1,5 @@
 #include "music/MusicSources.h"
+#include "music/PlayerCore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,11 +27,6 @@ namespace {
 const QString kDirOfMusicKey = QStringLiteral("DirOfMusic");
 const QString kMusicAddSubKey = QStringLiteral("MusicAddSub");
 
-void Call(const std::function<void()>& hook) {
-  if (hook)
-    hook();
-}
-
 // The absolute, cleaned form of a path given from outside, so that it compares equal to the
 // paths the scan gives for the same file.
 QString AbsolutePath(const QString& path) {
@@ -52,7 +48,7 @@ void LoadFolderItem(const QString& item) {
   if (!IsExistingDirectory(folder))
     return;
   std::vector<ScannedFile> files;
-  ScanDirectoryWithFacts(folder, SoundMasks, Player().IncludeSubdirs, nullptr, true, files);
+  ScanDirectoryWithFacts(folder, SoundMasks, Core().IncludeSubdirs, nullptr, true, files);
   for (const ScannedFile& file : files)
     AddEntry(file.path, kListKindPlain, true, file.facts);
 }
@@ -85,7 +81,7 @@ OutsidePath ClassifyOutsidePath(const QString& given) {
 // place.
 void AddSingleFiles(const QStringList& files) {
   QSet<QString> present;
-  for (const auto& entry : Player().MusicList) present.insert(entry->S2);
+  for (const auto& entry : Core().MusicList) present.insert(entry->S2);
   for (const QString& file : files) {
     FileFacts facts;
     if (present.contains(file) || !FindFileEntry(file, facts))
@@ -100,16 +96,17 @@ void AddSingleFiles(const QStringList& files) {
 void LoadMusicItems(QStringList items, const QString& selectPath, bool adding,
                     const QStringList& singleFiles) {
   TMusicPlayer& player = Player();
-  if (!player.ListIdle) return;
-  player.ListIdle = false;
+  TPlayerData& state = Core(player);
+  if (!state.ListIdle) return;
+  state.ListIdle = false;
   const bool wasEmpty = MusicCount() == 0;
-  const int mode = player.PlayerMode.load();
-  const bool sounding = mode == kModePlaying || mode == kModePaused || mode == kModeOpening;
+  const PlaybackMode mode = state.PlayerMode.load();
+  const bool sounding = mode == PlaybackMode::Playing || mode == PlaybackMode::Paused || mode == PlaybackMode::Opening;
   // Nothing may play from a list that is being rebuilt; what is added to leaves the track
   // that plays alone.
   if (!adding)
     PostPlayerCommand(kCommandClose);
-  RecordSources(player.MusicSources);
+  RecordSources(state.MusicSources);
   if (!adding)
     ClearList();
   if (items.isEmpty())
@@ -126,52 +123,48 @@ void LoadMusicItems(QStringList items, const QString& selectPath, bool adding,
   emit player.ListLoaded();
   ShuffleList();
   // A request left from an earlier list names an entry of that list, not of this one.
-  if (!adding) player.IndexRequested = false;
+  if (!adding) state.IndexRequested = false;
   if (!selectPath.isEmpty()) {
     for (int i = 0; i < MusicCount(); ++i) {
-      if (player.MusicList[static_cast<size_t>(i)]->S2 == selectPath) {
-        player.RequestedIndex = i;
-        player.IndexRequested = true;
+      if (state.MusicList[static_cast<size_t>(i)]->S2 == selectPath) {
+        state.RequestedIndex = i;
+        state.IndexRequested = true;
         break;
       }
     }
   }
   if (adding && !wasEmpty) {
     // The entries before keep their indexes: the walk goes on from the current entry.
-    if (player.RandomOn)
-      SetOrderPosOf(player.PlayIndex);
+    if (state.RandomOn)
+      SetOrderPosOf(state.PlayIndex);
     else
-      player.OrderPos = player.PlayIndex;
+      state.OrderPos = state.PlayIndex;
     // Stopped (music was off): switching on plays the current entry again.
-    if (!sounding) player.SuppressAdvance = true;
+    if (!sounding) state.SuppressAdvance = true;
   } else {
     // A new list starts at its beginning: the first entry in list order, the first of the new
     // permutation (a random entry) in random order.
-    player.OrderPos = 0;
-    player.PlayIndex =
-        player.RandomOn && !player.RandomOrder.empty() ? player.RandomOrder.front() : 0;
-    player.SuppressAdvance = true;
+    state.OrderPos = 0;
+    state.PlayIndex =
+        state.RandomOn && !state.RandomOrder.empty() ? state.RandomOrder.front() : 0;
+    state.SuppressAdvance = true;
   }
-  player.ListIdle = true;
+  state.ListIdle = true;
   // What the new list plays, and whatever was asked for while it loaded, goes on at once.
   ServeRequests();
 }
 
 }  // namespace
 
-void SetMusicListHooks(MusicListHooks newHooks) { Player().ListHooks = std::move(newHooks); }
-
-const MusicListHooks& ListHooks() { return Player().ListHooks; }
-
 QString DefaultMusicSource() {
-  if (!Player().DefaultSourceOverride.isEmpty()) return Player().DefaultSourceOverride;
+  if (!Core().DefaultSourceOverride.isEmpty()) return Core().DefaultSourceOverride;
   QString dataDir = SystemInfo().ProgramDataDir;
   if (dataDir.isEmpty())
     dataDir = ProgramDataFolder();
   return dataDir + QStringLiteral("Sound");
 }
 
-void SetDefaultMusicSource(const QString& path) { Player().DefaultSourceOverride = path; }
+void SetDefaultMusicSource(const QString& path) { Core().DefaultSourceOverride = path; }
 
 bool AddSourceItem(const QString& item, QString& sources) {
   if (sources.isEmpty()) {
@@ -187,69 +180,69 @@ bool AddSourceItem(const QString& item, QString& sources) {
 
 void RecordSources(const QString& sources) {
   TMusicPlayer& player = Player();
-  player.HistoryChanged = true;
+  TPlayerData& state = Core(player);
   if (!sources.isEmpty()) {
-    const qsizetype at = player.MusicHistory.indexOf(sources);
+    const qsizetype at = state.MusicHistory.indexOf(sources);
     if (at > 0)
-      player.MusicHistory.move(at, 0);
+      state.MusicHistory.move(at, 0);
     else if (at < 0)
-      player.MusicHistory.prepend(sources);
-    while (player.MusicHistory.size() > kHistoryLimit) player.MusicHistory.removeLast();
+      state.MusicHistory.prepend(sources);
+    while (state.MusicHistory.size() > kHistoryLimit) state.MusicHistory.removeLast();
   }
   emit player.HistoryUpdated();
 }
 
 void ReadMusicHistory() {
-  if (ReadStringList(kMusicHistoryKey, Player().MusicHistory, kHistoryLimit))
-    Player().HistoryChanged = true;
+  if (ReadStringList(kMusicHistoryKey, Core().MusicHistory, kHistoryLimit))
+    emit Player().HistoryUpdated();
 }
 
 void ClearMusicHistory() {
   TMusicPlayer& player = Player();
-  player.MusicHistory.clear();
-  player.HistoryChanged = true;
+  TPlayerData& state = Core(player);
+  state.MusicHistory.clear();
   emit player.HistoryUpdated();
 }
 
 void OpenHistoryEntry(int index) {
-  TMusicPlayer& player = Player();
-  if (!player.ListIdle || index < 0 || index >= player.MusicHistory.size()) return;
-  player.OpenTarget = player.MusicHistory.at(index);
-  player.OpenMode = kOpenFromHistory;
-  player.OpenRequested = true;
+  TPlayerData& state = Core();
+  if (!state.ListIdle || index < 0 || index >= state.MusicHistory.size()) return;
+  state.OpenTarget = state.MusicHistory.at(index);
+  state.OpenMode = kOpenFromHistory;
+  state.OpenRequested = true;
   ServeRequests();
 }
 
-void SetIncludeSubdirs(bool on) { Player().IncludeSubdirs = on; }
+void SetIncludeSubdirs(bool on) { Core().IncludeSubdirs = on; }
 
 void WriteMusicHistory() {
-  WriteStringList(kMusicHistoryKey, Player().MusicHistory, kHistoryLimit);
+  WriteStringList(kMusicHistoryKey, Core().MusicHistory, kHistoryLimit);
 }
 
 void ReadMusicSettings() {
-  TMusicPlayer& player = Player();
-  player.MusicSources = ReadString(kDirOfMusicKey, DefaultMusicSource());
-  if (player.MusicSources.size() < 2) player.MusicSources = QDir::currentPath();
-  player.IncludeSubdirs = ReadBool(kMusicAddSubKey, false);
+  TPlayerData& state = Core();
+  state.MusicSources = ReadString(kDirOfMusicKey, DefaultMusicSource());
+  if (state.MusicSources.size() < 2) state.MusicSources = QDir::currentPath();
+  state.IncludeSubdirs = ReadBool(kMusicAddSubKey, false);
   ReadMusicHistory();
 }
 
 void WriteMusicSettings() {
   if (!SettingsWritable())
     return;
-  WriteString(kDirOfMusicKey, Player().MusicSources);
-  WriteBool(kMusicAddSubKey, Player().IncludeSubdirs);
+  WriteString(kDirOfMusicKey, Core().MusicSources);
+  WriteBool(kMusicAddSubKey, Core().IncludeSubdirs);
   WriteMusicHistory();
 }
 
 void LoadMusic(const QString& selectPath) {
-  TMusicPlayer& player = Player();
-  const bool adding = player.OpenMode == kAddDirectory || player.OpenMode == kAddList;
+  TPlayerData& state = Core();
+  const bool adding = state.OpenMode == kAddDirectory || state.OpenMode == kAddList;
   QStringList items;
-  if (player.OpenMode != kOpenFromHistory)
-    items.append(player.OpenTarget);
+  if (state.OpenMode != kOpenFromHistory)
+    items.append(state.OpenTarget);
   else
-    items = player.MusicSources.split(u';', Qt::SkipEmptyParts);
+    items = state.MusicSources.split(u';', Qt::SkipEmptyParts);
   LoadMusicItems(items, selectPath, adding, {});
 }
 
@@ -259,19 +252,19 @@ void StartLoad(const QString& selectPath) {
 }
 
 void ApplyOpenRequest() {
-  TMusicPlayer& player = Player();
-  player.OpenRequested = false;
-  if ((player.OpenMode == kAddDirectory || player.OpenMode == kAddList) &&
-      !player.MusicSources.isEmpty()) {
-    if (!AddSourceItem(player.OpenTarget, player.MusicSources)) return;
+  TPlayerData& state = Core();
+  state.OpenRequested = false;
+  if ((state.OpenMode == kAddDirectory || state.OpenMode == kAddList) &&
+      !state.MusicSources.isEmpty()) {
+    if (!AddSourceItem(state.OpenTarget, state.MusicSources)) return;
   } else {
-    player.MusicSources = player.OpenTarget;
+    state.MusicSources = state.OpenTarget;
   }
   StartLoad(QString());
 }
 
 bool ApplyOpenRequestWhenDue() {
-  if (!Player().OpenRequested || PlayerCommandPending() || !Player().ListIdle) return false;
+  if (!Core().OpenRequested || PlayerCommandPending() || !Core().ListIdle) return false;
   ApplyOpenRequest();
   return true;
 }
@@ -288,13 +281,12 @@ bool OpenSoundPaths(const QStringList& paths) {
   }
   if (usable.empty())
     return false;
-  if (!Player().ListIdle) {
+  if (!Core().ListIdle) {
     // Carried out by the player tick once the list is free; nothing changes before that, so
     // a source that never loads is never stored.
-    Player().PendingOutsidePaths.push_back(paths);
+    Core().PendingOutsidePaths.push_back(paths);
     return true;
   }
-  Call(Player().ListHooks.savePlacement);
   // The first path's source becomes the list; further folders and lists join it as sources,
   // further sound files as entries of their own.
   const OutsidePath& first = usable.front();
@@ -307,9 +299,9 @@ bool OpenSoundPaths(const QStringList& paths) {
     else if (AddSourceItem(usable[i].path, sources))
       items.append(usable[i].path);
   }
-  Player().MusicSources = sources;
-  Player().OpenMode = kOpenDirectory;
-  Player().OpenTarget = items.first();
+  Core().MusicSources = sources;
+  Core().OpenMode = kOpenDirectory;
+  Core().OpenTarget = items.first();
   SwitchMusicOn();
   LoadMusicItems(items, first.kind == OutsideKind::Sound ? first.path : QString(), false,
                  singleFiles);
@@ -319,38 +311,38 @@ bool OpenSoundPaths(const QStringList& paths) {
 void OpenSoundPath(const QString& path) { OpenSoundPaths(QStringList{path}); }
 
 bool OpenPendingSoundPaths() {
-  TMusicPlayer& player = Player();
-  if (!player.ListIdle || player.PendingOutsidePaths.empty()) return false;
+  TPlayerData& state = Core();
+  if (!state.ListIdle || state.PendingOutsidePaths.empty()) return false;
   std::vector<QStringList> batches;
-  batches.swap(player.PendingOutsidePaths);
+  batches.swap(state.PendingOutsidePaths);
   for (const QStringList& paths : batches)
     OpenSoundPaths(paths);
   return true;
 }
 
 void OpenPathInWindow(bool force, const QString& path) {
-  TMusicPlayer& player = Player();
+  TPlayerData& state = Core();
   const bool shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
   if (!force && !(shift && PathExists(path)))
     return;
   if (IsExistingDirectory(path)) {
-    player.OpenTarget = path;
-    player.OpenMode = kOpenDirectory;
-    player.OpenRequested = true;
+    state.OpenTarget = path;
+    state.OpenMode = kOpenDirectory;
+    state.OpenRequested = true;
   } else if (MatchesMasks(path, ListMasks)) {
-    player.MusicSources.clear();
-    player.OpenTarget = path;
-    player.OpenMode = kOpenDirectory;
-    player.OpenRequested = true;
+    state.MusicSources.clear();
+    state.OpenTarget = path;
+    state.OpenMode = kOpenDirectory;
+    state.OpenRequested = true;
   } else {
     const QString file = AbsolutePath(path);
     const QString folder = FolderOf(file);
-    player.MusicSources = folder;
-    player.OpenMode = kOpenDirectory;
-    player.OpenTarget = folder;
+    state.MusicSources = folder;
+    state.OpenMode = kOpenDirectory;
+    state.OpenTarget = folder;
     StartLoad(file);
   }
-  Call(player.ListHooks.showMusicWindow);
+  emit Player().ListWindowWanted(ListWindowCall::Bring);
   ServeRequests();
 }
 
@@ -361,10 +353,10 @@ void CollectMusicAtStart(const QStringList& arguments) {
 }
 
 void ResetMusicSources() {
-  TMusicPlayer& player = Player();
-  player.PendingOutsidePaths.clear();
+  TPlayerData& state = Core();
+  state.PendingOutsidePaths.clear();
   ResetMusicList();
   ResetPlayerState();
-  player.OpenMode = kOpenFromHistory;
-  player.ListIdle = true;
+  state.OpenMode = kOpenFromHistory;
+  state.ListIdle = true;
 }

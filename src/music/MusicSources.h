@@ -16,22 +16,10 @@ enum : int {
 };
 
 // The sources and their requests (MusicSources, OpenMode, OpenTarget, IncludeSubdirs, ListIdle,
-// MusicHistory, HistoryChanged) are kept by the player (MusicPlayer.h).
+// MusicHistory) are kept by the player (PlayerData.h).
 
 inline constexpr int kHistoryLimit = 24;
 
-// What the list asks of the windows above the music library (a load's end and a change of the
-// history are told through TMusicPlayer). Each may be left empty (nothing to do).
-struct MusicListHooks {
-  // A file is opened from outside: the main window's placement becomes the playlist window's
-  // default placement.
-  std::function<void()> savePlacement{};
-  // A path was dropped on the playlist window: it is shown (created when missing), restored
-  // and brought forward.
-  std::function<void()> showMusicWindow{};
-};
-void SetMusicListHooks(MusicListHooks hooks);
-const MusicListHooks& ListHooks();
 
 // The source used when an item names nothing: the folder "Sound" beside the program's data.
 QString DefaultMusicSource();
@@ -44,9 +32,9 @@ void SetDefaultMusicSource(const QString& path);
 bool AddSourceItem(const QString& item, QString& sources);
 
 // Notes sources at the top of the history (moved there when present, inserted when not, the
-// oldest dropped beyond kHistoryLimit); sets HistoryChanged and tells the playlist window.
+// oldest dropped beyond kHistoryLimit); emits HistoryUpdated.
 void RecordSources(const QString& sources);
-// Fills MusicHistory from the settings (at most kHistoryLimit); HistoryChanged when any.
+// Fills MusicHistory from the settings (at most kHistoryLimit); HistoryUpdated when any.
 void ReadMusicHistory();
 // Empties MusicHistory and tells whoever shows it.
 void ClearMusicHistory();

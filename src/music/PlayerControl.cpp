@@ -1,4 +1,5 @@
 #include "music/PlayerControl.h"
+#include "music/PlayerCore.h"
 
 #include "music/FrameUnit.h"
 #include "music/MusicEngine.h"
@@ -14,15 +15,6 @@
 
 namespace {
 
-template <typename Hook, typename... Args>
-void Call(const Hook& hook, Args&&... args) {
-  if (hook) hook(std::forward<Args>(args)...);
-}
-
-bool MusicWindowExists() {
-  return Player().ControlHooks.musicWindowExists && Player().ControlHooks.musicWindowExists();
-}
-
 bool StreamActiveNow() {
   const plitkon::MusicEngine* engine = plitkon::Engine();
   return engine && engine->StreamActive();
@@ -36,16 +28,16 @@ QString CaptionOf(int index, const FList& entry) {
 // The entry at index is the file last handed to the playback thread.
 bool IsCurrentFile(int index) {
   const FList* entry = GetEntry(index);
-  return entry && index == Player().PlayingIndex.load() && entry->S2 == CurrentFile();
+  return entry && index == Core().PlayingIndex.load() && entry->S2 == CurrentFile();
 }
 
 // The entry at index is the file that plays or is paused right now.
 bool IsPlayingNow(int index) {
-  const int mode = Player().PlayerMode.load();
-  return IsCurrentFile(index) && (mode == kModePlaying || mode == kModePaused);
+  const PlaybackMode mode = Core().PlayerMode.load();
+  return IsCurrentFile(index) && (mode == PlaybackMode::Playing || mode == PlaybackMode::Paused);
 }
 
-void SelectPlayIndex() { emit Player().TrackStarted(Player().PlayIndex); }
+void SelectPlayIndex() { emit Player().TrackStarted(Core().PlayIndex); }
 
 // The player runs from the moment the game window starts its tick until the program closes:
 // requests given outside that time wait for it.
@@ -56,34 +48,35 @@ bool PlayerRuns() {
 
 // Walks the play order one step (backwards for "previous"), wrapping at both ends.
 void StepOrder() {
-  TMusicPlayer& player = Player();
+  TPlayerData& state = Core();
   const int count = MusicCount();
-  if (player.PreviousRequested)
-    player.OrderPos = player.OrderPos < 1 ? count - 1 : player.OrderPos - 1;
+  if (state.PreviousRequested)
+    state.OrderPos = state.OrderPos < 1 ? count - 1 : state.OrderPos - 1;
   else
-    player.OrderPos = player.OrderPos >= count - 1 ? 0 : player.OrderPos + 1;
-  const bool random = player.RandomOn && player.OrderPos >= 0 &&
-                      player.OrderPos < static_cast<int>(player.RandomOrder.size());
-  player.PlayIndex =
-      random ? player.RandomOrder[static_cast<size_t>(player.OrderPos)] : player.OrderPos;
+    state.OrderPos = state.OrderPos >= count - 1 ? 0 : state.OrderPos + 1;
+  const bool random = state.RandomOn && state.OrderPos >= 0 &&
+                      state.OrderPos < static_cast<int>(state.RandomOrder.size());
+  state.PlayIndex =
+      random ? state.RandomOrder[static_cast<size_t>(state.OrderPos)] : state.OrderPos;
 }
 
 }  // namespace
 
-void SetPlayerControlHooks(PlayerControlHooks hooks) { Player().ControlHooks = std::move(hooks); }
 
 void PreviousTrack() {
   TMusicPlayer& player = Player();
-  player.PauseOn = false;
-  player.PreviousRequested = true;
+  TPlayerData& state = Core(player);
+  state.PauseOn = false;
+  state.PreviousRequested = true;
   emit player.StateChanged();
   ServeRequests();
 }
 
 void NextTrack() {
   TMusicPlayer& player = Player();
-  player.PauseOn = false;
-  player.NextRequested = true;
+  TPlayerData& state = Core(player);
+  state.PauseOn = false;
+  state.NextRequested = true;
   emit player.StateChanged();
   ServeRequests();
 }
@@ -92,65 +85,61 @@ void ToBeginning() { SeekTo(0); }
 
 void SeekTo(int ms) {
   TMusicPlayer& player = Player();
-  const int mode = player.PlayerMode.load();
-  if (mode != kModePlaying && mode != kModePaused) return;
+  TPlayerData& state = Core(player);
+  const PlaybackMode mode = state.PlayerMode.load();
+  if (mode != PlaybackMode::Playing && mode != PlaybackMode::Paused) return;
   ms = std::max(ms, 0);
-  player.SeekPosition.store(ms);
+  state.SeekPosition.store(ms);
   PostPlayerCommand(kCommandSeek);
-  player.PauseOn = false;
+  state.PauseOn = false;
   emit player.StateChanged();
   emit player.Seeked(ms);
 }
 
 void PlayToggle() {
   TMusicPlayer& player = Player();
-  player.PlayOn = !player.PlayOn;
-  player.PauseOn = false;
-  const FList* entry = GetEntry(player.PlayIndex);
-  player.SuppressAdvance =
-      !(entry && !player.FailedFile.isEmpty() && entry->S2 == player.FailedFile);
+  TPlayerData& state = Core(player);
+  state.PlayOn = !state.PlayOn;
+  state.PauseOn = false;
+  const FList* entry = GetEntry(state.PlayIndex);
+  state.SuppressAdvance =
+      !(entry && !state.FailedFile.isEmpty() && entry->S2 == state.FailedFile);
   emit player.StateChanged();
 }
 
 void PauseToggle() {
   TMusicPlayer& player = Player();
-  player.PauseOn = !player.PauseOn;
-  PostPlayerCommand(player.PauseOn ? kCommandPause : kCommandResume);
+  TPlayerData& state = Core(player);
+  state.PauseOn = !state.PauseOn;
+  PostPlayerCommand(state.PauseOn ? kCommandPause : kCommandResume);
   emit player.StateChanged();
 }
 
 void RandomToggle() {
   TMusicPlayer& player = Player();
-  player.RandomOn = !player.RandomOn;
-  if (player.RandomOn)
-    SetOrderPosOf(player.PlayIndex);
+  TPlayerData& state = Core(player);
+  state.RandomOn = !state.RandomOn;
+  if (state.RandomOn)
+    SetOrderPosOf(state.PlayIndex);
   else
-    player.OrderPos = player.PlayIndex;
+    state.OrderPos = state.PlayIndex;
   emit player.StateChanged();
 }
 
 void SetPlaySpeed(int perMille) {
-  Player().RequestedSpeed = perMille;
+  Core().RequestedSpeed = perMille;
   ServeRequests();
 }
 
-void ShowList() {
-  TMusicPlayer& player = Player();
-  Call(player.ControlHooks.savePlacement);
-  if (MusicWindowExists())
-    Call(player.ControlHooks.raiseMusicWindow);
-  else
-    Call(player.ControlHooks.showMusicWindow);
-  Call(player.ControlHooks.focusMainWindow);
-}
+void ShowList() { emit Player().ListWindowWanted(ListWindowCall::OpenOrRaise); }
 
 void PlayEntry(int index) {
-  TMusicPlayer& player = Player();
-  if (!player.PlayOn) PlayToggle();
-  if (player.PauseOn) PauseToggle();
-  player.SuppressAdvance = true;
-  player.RequestedIndex = index;
-  player.IndexRequested = true;
+  TPlayerData& state = Core();
+  if (!state.PlayOn) PlayToggle();
+  if (state.PauseOn) PauseToggle();
+  state.SuppressAdvance = true;
+  state.RequestedIndex = index;
+  state.IndexRequested = true;
   ServeRequests();
 }
 
@@ -158,16 +147,17 @@ void StopPlaying() { SetPlayOn(false); }
 
 void StartTrack() {
   TMusicPlayer& player = Player();
+  TPlayerData& state = Core(player);
   if (MusicCount() > 0) {
-    if (player.PlayIndex < 0 || player.PlayIndex >= MusicCount()) player.PlayIndex = 0;
-    const FList* entry = GetEntry(player.PlayIndex);
-    SetCurrentFile(entry->S2, player.PlayIndex);
+    if (state.PlayIndex < 0 || state.PlayIndex >= MusicCount()) state.PlayIndex = 0;
+    const FList* entry = GetEntry(state.PlayIndex);
+    SetCurrentFile(entry->S2, state.PlayIndex);
     PostPlayerCommand(kCommandOpen);
-    player.TrackCaption = CaptionOf(player.PlayIndex, *entry);
-    emit player.CaptionChanged(player.TrackCaption);
-    player.FailedFile.clear();
+    state.TrackCaption = CaptionOf(state.PlayIndex, *entry);
+    emit player.CaptionChanged(state.TrackCaption);
+    state.FailedFile.clear();
   }
-  player.SuppressAdvance = false;
+  state.SuppressAdvance = false;
 }
 
 QString OpenFailureText(const QString& file) {
@@ -179,14 +169,15 @@ QString OpenFailureText(const QString& file) {
 namespace {
 
 void KeepDisplayAwake(TMusicPlayer& player) {
-  if (player.KeepAwakeCounter > 30) {
-    player.KeepAwakeCounter = 0;
-    if (player.ScopeFrames.load() > 0) {
-      player.ScopeFrames.store(0);
-      Call(player.ControlHooks.keepAwake);
+  TPlayerData& state = Core(player);
+  if (state.KeepAwakeCounter > 30) {
+    state.KeepAwakeCounter = 0;
+    if (state.ScopeFrames.load() > 0) {
+      state.ScopeFrames.store(0);
+      emit player.DisplayInUse();
     }
   } else {
-    ++player.KeepAwakeCounter;
+    ++state.KeepAwakeCounter;
   }
 }
 
@@ -194,76 +185,71 @@ void KeepDisplayAwake(TMusicPlayer& player) {
 // thread publishes are only current once it has carried every command out, and a load must
 // have ended: until then everything waits, and is decided as soon as both are free.
 void DecideSteps(TMusicPlayer& player) {
-  if (PlayerCommandPending() || !player.ListIdle) return;
+  TPlayerData& state = Core(player);
+  if (PlayerCommandPending() || !state.ListIdle) return;
 
-  if (player.OpenFailed.exchange(false)) {
-    player.FailedFile = CurrentFile();
+  if (state.OpenFailed.exchange(false)) {
+    state.FailedFile = CurrentFile();
     StopPlaying();
     // Nothing plays: the caption must not name the file that could not be opened.
     emit player.CaptionChanged(QString());
-    Call(player.ControlHooks.showMessage, OpenFailureText(player.FailedFile));
+    emit player.MessageWanted(OpenFailureText(state.FailedFile));
   }
 
-  if (player.SpeedControlStale.exchange(false))
-    emit player.SpeedControlChanged(!player.SpeedFixed.load() || StreamActiveNow());
+  if (state.SpeedControlStale.exchange(false))
+    emit player.SpeedControlChanged(!state.SpeedFixed.load() || StreamActiveNow());
 
-  if (player.RequestedSpeed != player.PlaySpeed.load()) {
-    player.PlaySpeed.store(player.RequestedSpeed);
+  if (state.RequestedSpeed != state.PlaySpeed.load()) {
+    state.PlaySpeed.store(state.RequestedSpeed);
     PostPlayerCommand(kCommandSpeed);
   }
 
   OpenPendingSoundPaths();
   ApplyOpenRequestWhenDue();
 
-  if (player.PlayOn) {
+  if (state.PlayOn) {
     if (MusicCount() == 0) {
       StopPlaying();
       emit player.CaptionChanged(QStringLiteral("Звуковые файлы не найдены"));
-    } else if (player.IndexRequested) {
-      player.IndexRequested = false;
+    } else if (state.IndexRequested) {
+      state.IndexRequested = false;
       // Only the file that sounds right now is left alone; an entry that merely has the same
       // number (nothing played yet, another list, a file that ended) starts.
-      if (player.RequestedIndex == player.PlayIndex && IsPlayingNow(player.RequestedIndex)) {
-        player.SuppressAdvance = false;
+      if (state.RequestedIndex == state.PlayIndex && IsPlayingNow(state.RequestedIndex)) {
+        state.SuppressAdvance = false;
       } else {
-        player.PlayIndex = player.RequestedIndex;
-        if (player.RandomOn)
-          SetOrderPosOf(player.PlayIndex);
+        state.PlayIndex = state.RequestedIndex;
+        if (state.RandomOn)
+          SetOrderPosOf(state.PlayIndex);
         else
-          player.OrderPos = player.PlayIndex;
+          state.OrderPos = state.PlayIndex;
         StartTrack();
         SelectPlayIndex();
       }
     } else {
-      const int mode = player.PlayerMode.load();
-      const bool over = mode != kModePlaying && mode != kModePaused && mode != kModeOpening;
-      const bool asked = player.NextRequested || player.PreviousRequested;
+      const PlaybackMode mode = state.PlayerMode.load();
+      const bool over = mode != PlaybackMode::Playing && mode != PlaybackMode::Paused && mode != PlaybackMode::Opening;
+      const bool asked = state.NextRequested || state.PreviousRequested;
       if (over || asked) {
         // "Next" and "previous" always step, even when the entry at PlayIndex waits to start.
-        if (player.SuppressAdvance && !asked)
-          player.SuppressAdvance = false;
+        if (state.SuppressAdvance && !asked)
+          state.SuppressAdvance = false;
         else
           StepOrder();
-        player.PreviousRequested = false;
-        player.NextRequested = false;
+        state.PreviousRequested = false;
+        state.NextRequested = false;
         StartTrack();
         SelectPlayIndex();
       }
     }
-  } else if (player.MciDeviceId.load() > 0 || StreamActiveNow()) {
+  } else if (state.MidiDeviceId.load() > 0 || StreamActiveNow()) {
     PostPlayerCommand(kCommandClose);
     emit player.CaptionChanged(QString());
   }
 
-  if (player.ShowListRequested) {
-    player.ShowListRequested = false;
-    if (!MusicWindowExists()) {
-      // Beside the game window where it stands now: at start the window manager may have moved
-      // it since the list was loaded and its place taken.
-      Call(player.ControlHooks.savePlacement);
-      Call(player.ControlHooks.showMusicWindow);
-    }
-    Call(player.ControlHooks.focusMainWindow);
+  if (state.ShowListRequested) {
+    state.ShowListRequested = false;
+    emit player.ListWindowWanted(ListWindowCall::Open);
   }
 }
 
@@ -282,22 +268,23 @@ void ServeRequests() {
 
 void TitleFound(int index) {
   TMusicPlayer& player = Player();
+  TPlayerData& state = Core(player);
   // The title is read while the file opens, after the caption was set from the file name.
-  if (player.PlayOn && IsCurrentFile(index)) {
-    player.TrackCaption = CaptionOf(index, *GetEntry(index));
-    emit player.CaptionChanged(player.TrackCaption);
+  if (state.PlayOn && IsCurrentFile(index)) {
+    state.TrackCaption = CaptionOf(index, *GetEntry(index));
+    emit player.CaptionChanged(state.TrackCaption);
   }
   emit player.TitleFound(index);
 }
 
 void ResetPlayerControl() {
-  TMusicPlayer& player = Player();
-  player.NextRequested = false;
-  player.PreviousRequested = false;
-  player.RequestedSpeed = 1000;
-  player.ShowListRequested = false;
-  player.KeepAwakeCounter = 0;
-  player.ScopeFrames.store(0);
-  player.TrackCaption.clear();
-  player.FailedFile.clear();
+  TPlayerData& state = Core();
+  state.NextRequested = false;
+  state.PreviousRequested = false;
+  state.RequestedSpeed = 1000;
+  state.ShowListRequested = false;
+  state.KeepAwakeCounter = 0;
+  state.ScopeFrames.store(0);
+  state.TrackCaption.clear();
+  state.FailedFile.clear();
 }

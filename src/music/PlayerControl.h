@@ -14,28 +14,17 @@
 
 // The requests and the caption (NextRequested, PreviousRequested, RequestedSpeed,
 // ShowListRequested, KeepAwakeCounter, ScopeFrames, TrackCaption) are kept by the player
-// (MusicPlayer.h).
+// (PlayerData.h).
 
 inline constexpr int kPlayerTickMs = 900;
 
-// What the player asks of the windows that host it (the game window sets them). What it tells
-// its watchers goes through TMusicPlayer instead, to any number of them.
-struct PlayerControlHooks {
-  // An information box with the program's name as its caption.
-  std::function<void(const QString&)> showMessage{};
-  // The playlist window is shown, or closed when it exists (it toggles).
-  std::function<void()> showMusicWindow{};
-  // Whether the playlist window exists, and bringing it forward (restored when minimised).
-  std::function<bool()> musicWindowExists{};
-  std::function<void()> raiseMusicWindow{};
-  // The main window takes the focus back, and its placement becomes the playlist window's
-  // default placement.
-  std::function<void()> focusMainWindow{};
-  std::function<void()> savePlacement{};
-  // The display is in use (the screen saver and power saving stay away).
-  std::function<void()> keepAwake{};
+// How the player wants the playlist window (TMusicPlayer::ListWindowWanted). A closed window
+// is made beside the game window where it stands at that moment.
+enum class ListWindowCall {
+  Open,         // made when closed; the game window keeps the focus (asked for at start)
+  OpenOrRaise,  // made when closed, brought forward when open; the game window keeps the focus
+  Bring,        // made when closed and brought forward (paths from outside)
 };
-void SetPlayerControlHooks(PlayerControlHooks hooks);
 
 // Menu commands.
 void PreviousTrack();

@@ -1,4 +1,5 @@
 #include "music/PlayerState.h"
+#include "music/PlayerCore.h"
 #include "music/MusicPlayer.h"
 
 #include <array>
@@ -9,10 +10,10 @@
 
 namespace {
 
-using CommandQueue = TMusicPlayer::CommandQueue;
+using CommandQueue = TPlayerData::CommandQueue;
 constexpr int kQueueSize = CommandQueue::kSize;
 
-CommandQueue& Queue() { return Player().Commands; }
+CommandQueue& Queue() { return Core().Commands; }
 
 }  // namespace
 
@@ -20,7 +21,7 @@ void SetCurrentFile(const QString& path, int index) {
   CommandQueue& q = Queue();
   std::lock_guard lock(q.mutex);
   q.currentFile = path;
-  Player().PlayingIndex.store(index);
+  Core().PlayingIndex.store(index);
 }
 
 QString CurrentFile() {
@@ -90,26 +91,26 @@ void ClearPlayerCommands() {
 }
 
 void ResetPlayerState() {
-  TMusicPlayer& player = Player();
+  TPlayerData& state = Core();
   ClearPlayerCommands();
   SetCurrentFile({}, 0);
-  player.PlayerMode.store(kModeStopped);
-  player.TrackLength.store(0);
-  player.PublishPosition(0);
-  player.SeekPosition.store(0);
-  player.PlaySpeed.store(1000);
-  player.MciDeviceId.store(0);
-  player.SpeedFixed.store(true);
-  player.OpenFailed.store(false);
-  player.SpeedControlStale.store(false);
-  player.RequestedIndex = 0;
-  player.IndexRequested = false;
-  player.SuppressAdvance = false;
-  player.OpenRequested = false;
+  state.PlayerMode.store(PlaybackMode::Stopped);
+  state.TrackLength.store(0);
+  state.PublishPosition(0);
+  state.SeekPosition.store(0);
+  state.PlaySpeed.store(1000);
+  state.MidiDeviceId.store(0);
+  state.SpeedFixed.store(true);
+  state.OpenFailed.store(false);
+  state.SpeedControlStale.store(false);
+  state.RequestedIndex = 0;
+  state.IndexRequested = false;
+  state.SuppressAdvance = false;
+  state.OpenRequested = false;
 }
 
 void SetPlayOn(bool on) {
-  Player().PlayOn = on;
+  Core().PlayOn = on;
   emit Player().StateChanged();
 }
 

@@ -11,7 +11,7 @@
 //   thread has carried the taken command out and published the mode it left.
 // - CurrentFile, PlayingIndex, SeekPosition, PlaySpeed: written by the user-interface thread
 //   before it posts the command that reads them.
-// - PlayerMode, TrackLength, TrackPosition (with TrackPositionAnchor), MciDeviceId, SpeedFixed,
+// - PlayerMode, TrackLength, TrackPosition (with TrackPositionAnchor), MidiDeviceId, SpeedFixed,
 //   OpenFailed (cleared by the user-interface thread), SpeedControlStale (likewise): written by
 //   the playback thread.
 // - MusicFormExists, ScopeFormExists: written by the windows, read by the playback thread to
@@ -35,15 +35,16 @@ enum : int {
   kCommandResume = 6,
 };
 
-// Values of PlayerMode.
-enum : int {
-  kModeStopped = 525,
-  kModePlaying = 526,
-  kModePaused = 529,
-  kModeOpening = 530,
+// What the open file does (PlayerMode). The numbers are those of the MIDI layer's modes
+// (MediaControl.h), whose answers are taken over as they come.
+enum class PlaybackMode : int {
+  Stopped = 525,
+  Playing = 526,
+  Paused = 529,
+  Opening = 530,
 };
 
-// The words themselves, and the request flags, are kept by the player (MusicPlayer.h).
+// The words themselves, and the request flags, are kept by the player (PlayerData.h).
 
 // The file to open; set by the user-interface thread before it posts kCommandOpen.
 void SetCurrentFile(const QString& path, int index);

@@ -1,4 +1,5 @@
 #include "music/SourceCommands.h"
+#include "music/PlayerCore.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -53,38 +54,38 @@ QString OpenListFilter() {
 }
 
 void ChooseSource(QWidget* owner) {
-  TMusicPlayer& player = Player();
-  const QString first = player.MusicSources.section(u';', 0, 0);
-  player.OpenTarget = IsExistingDirectory(first) || IsExistingFile(first) ? first : QString();
+  TPlayerData& state = Core();
+  const QString first = state.MusicSources.section(u';', 0, 0);
+  state.OpenTarget = IsExistingDirectory(first) || IsExistingFile(first) ? first : QString();
   GlideOff glideOff;
-  if (player.OpenMode == kOpenDirectory || player.OpenMode == kAddDirectory) {
+  if (state.OpenMode == kOpenDirectory || state.OpenMode == kAddDirectory) {
     QFileDialog dialog(DialogOwner(owner), FolderPickerTitle());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setWindowModality(Qt::ApplicationModal);
-    StartAt(dialog, player.OpenTarget);
+    StartAt(dialog, state.OpenTarget);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return;
-    player.OpenTarget = dialog.selectedFiles().constFirst();
-    player.OpenRequested = true;
-  } else if (player.OpenMode == kOpenList || player.OpenMode == kAddList) {
-    player.OpenMode -= 2;
+    state.OpenTarget = dialog.selectedFiles().constFirst();
+    state.OpenRequested = true;
+  } else if (state.OpenMode == kOpenList || state.OpenMode == kAddList) {
+    state.OpenMode -= 2;
     QFileDialog dialog(DialogOwner(owner), QStringLiteral("Открыть"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(OpenListFilter());
     dialog.setWindowModality(Qt::ApplicationModal);
-    StartAt(dialog, player.OpenTarget);
+    StartAt(dialog, state.OpenTarget);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return;
-    player.OpenTarget = dialog.selectedFiles().constFirst();
-    player.OpenRequested = true;
+    state.OpenTarget = dialog.selectedFiles().constFirst();
+    state.OpenRequested = true;
   }
 }
 
 void MusicSourceCommand(QWidget* owner, int tag) {
   BeginModalDialog();
-  Player().OpenMode = tag;
+  Core().OpenMode = tag;
   ChooseSource(owner);
   EndModalDialog();
   ServeRequests();

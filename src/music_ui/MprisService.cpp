@@ -130,8 +130,8 @@ plitkon::MixerControl* ReadyMixer() {
 }
 
 bool TrackOpen() {
-  const int mode = Player().PlayerMode.load();
-  return mode == kModePlaying || mode == kModePaused;
+  const PlaybackMode mode = Player().State().PlayerMode.load();
+  return mode == PlaybackMode::Playing || mode == PlaybackMode::Paused;
 }
 
 }  // namespace
@@ -238,25 +238,25 @@ QStringList TMprisService::SupportedMimeTypes() const {
 void TMprisService::Play() {
   if (!CanPlay())
     return;
-  if (!Player().PlayOn)
+  if (!Player().State().PlayOn)
     PlayToggle();
-  else if (Player().PauseOn)
+  else if (Player().State().PauseOn)
     PauseToggle();
 }
 
 void TMprisService::Pause() {
-  if (Player().PlayOn && !Player().PauseOn) PauseToggle();
+  if (Player().State().PlayOn && !Player().State().PauseOn) PauseToggle();
 }
 
 void TMprisService::PlayPause() {
-  if (!Player().PlayOn)
+  if (!Player().State().PlayOn)
     Play();
   else
     PauseToggle();
 }
 
 void TMprisService::Stop() {
-  if (Player().PlayOn) PlayToggle();
+  if (Player().State().PlayOn) PlayToggle();
 }
 
 void TMprisService::Next() {
@@ -274,7 +274,7 @@ void TMprisService::Seek(qlonglong offsetUs) {
     return;
   // In milliseconds first: no offset, however large, overflows the sum.
   const qlonglong target = qlonglong(Player().HeardPosition()) + offsetUs / 1000;
-  if (target >= Player().TrackLength.load())
+  if (target >= Player().State().TrackLength.load())
     Next();  // past the end counts as the next track
   else
     SeekTo(static_cast<int>(std::max<qlonglong>(target, 0)));
@@ -285,7 +285,7 @@ void TMprisService::SetPosition(const QDBusObjectPath& trackId, qlonglong positi
   // are ignored.
   if (!CanSeek() || trackId != CurrentTrackId())
     return;
-  if (positionUs < 0 || positionUs > qlonglong(Player().TrackLength.load()) * 1000) return;
+  if (positionUs < 0 || positionUs > qlonglong(Player().State().TrackLength.load()) * 1000) return;
   SeekTo(static_cast<int>(positionUs / 1000));
 }
 
@@ -304,15 +304,15 @@ void TMprisService::OpenUri(const QString& uri) {
 // ---- org.mpris.MediaPlayer2.Player: properties ----
 
 QString TMprisService::PlaybackStatus() const {
-  if (!Player().PlayOn || MusicCount() == 0) return QStringLiteral("Stopped");
-  return Player().PauseOn ? QStringLiteral("Paused") : QStringLiteral("Playing");
+  if (!Player().State().PlayOn || MusicCount() == 0) return QStringLiteral("Stopped");
+  return Player().State().PauseOn ? QStringLiteral("Paused") : QStringLiteral("Playing");
 }
 
-double TMprisService::Rate() const { return Player().RequestedSpeed / 1000.0; }
+double TMprisService::Rate() const { return Player().State().RequestedSpeed / 1000.0; }
 
 bool TMprisService::SpeedAdjustable() const {
   const plitkon::MusicEngine* engine = plitkon::Engine();
-  return !Player().SpeedFixed.load() || (engine && engine->StreamActive());
+  return !Player().State().SpeedFixed.load() || (engine && engine->StreamActive());
 }
 
 void TMprisService::SetRate(double rate) {
@@ -326,15 +326,15 @@ void TMprisService::SetRate(double rate) {
   Refresh();
 }
 
-bool TMprisService::Shuffle() const { return Player().RandomOn; }
+bool TMprisService::Shuffle() const { return Player().State().RandomOn; }
 
 void TMprisService::SetShuffle(bool on) {
-  if (on != Player().RandomOn) RandomToggle();
+  if (on != Player().State().RandomOn) RandomToggle();
 }
 
 int TMprisService::CurrentIndex() const {
-  if (!Player().PlayOn) return -1;
-  const int index = Player().PlayingIndex.load();
+  if (!Player().State().PlayOn) return -1;
+  const int index = Player().State().PlayingIndex.load();
   const FList* entry = GetEntry(index);
   return entry && entry->S2 == CurrentFile() ? index : -1;
 }
@@ -355,7 +355,7 @@ QVariantMap TMprisService::Metadata() const {
     return data;
   const FList& entry = *GetEntry(index);
 
-  qlonglong lengthUs = qlonglong(Player().TrackLength.load()) * 1000;
+  qlonglong lengthUs = qlonglong(Player().State().TrackLength.load()) * 1000;
   if (lengthUs <= 0)
     lengthUs = entry.S3.toLongLong() * 1000000;
   if (lengthUs > 0)
@@ -427,7 +427,7 @@ bool TMprisService::CanPause() const { return MusicCount() > 0; }
 
 bool TMprisService::CanSeek() const {
   // A track whose length nobody knows cannot be placed in; nor can one that is not open.
-  return CurrentIndex() >= 0 && TrackOpen() && Player().TrackLength.load() > 0;
+  return CurrentIndex() >= 0 && TrackOpen() && Player().State().TrackLength.load() > 0;
 }
 
 // ---- announcements ----
@@ -452,7 +452,7 @@ QVariantMap TMprisService::PlayerValues() const {
 }
 
 TMprisService::SilentState TMprisService::SilentNow() const {
-  const TMusicPlayer& player = Player();
+  const TPlayerData& player = Player().State();
   const plitkon::MusicEngine* engine = plitkon::Engine();
   const int index = player.PlayingIndex.load();
   const FList* entry = GetEntry(index);

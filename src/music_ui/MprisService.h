@@ -28,6 +28,8 @@
 #include <functional>
 #include <tuple>
 
+#include "music/PlayerState.h"
+
 
 inline const QString kMprisServiceName = QStringLiteral("org.mpris.MediaPlayer2.plitkon");
 inline const QString kMprisObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
@@ -112,7 +114,7 @@ class TMprisService : public QObject {
   // poll, on each player tick, builds and compares the whole property set only when one of
   // these moved.
   using SilentState =
-      std::tuple<int, int, int, bool, bool, int, int, const void*, QString, QString, QString>;
+      std::tuple<PlaybackMode, int, int, bool, bool, int, int, const void*, QString, QString, QString>;
   SilentState SilentNow() const;
   void Poll();
   void Announce(const QString& interface, const QVariantMap& now, QVariantMap& announced);

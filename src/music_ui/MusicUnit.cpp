@@ -186,15 +186,13 @@ TMusicForm::TMusicForm(QWidget* owner, const QRect& gameWindow)
       UpdateLevels();
   });
   TimerFrame_->start();
-  Player().MusicFormExists = true;
+  Player().SetListWindowOpen(true);
   // A playing engine ticks slowly while nobody wants its picture; from now on somebody does.
   plitkon::WakePlaybackThread();
 }
 
 TMusicForm::~TMusicForm() {
-  Player().MusicFormExists = false;
-  // Nothing left to play from: the game window's caption names no track any more.
-  if (MusicCount() == 0) emit Player().CaptionChanged(QString());
+  Player().SetListWindowOpen(false);
   if (SettingsWritable() && !settingsWritten_)
     BeforeClose();
 }
@@ -523,7 +521,7 @@ void TMusicForm::BuildMenus() {
     item->setObjectName(QString::fromLatin1(name));
     item->setData(tag);
     connect(item, &QAction::triggered, this, [this, tag] {
-      if (Player().ListIdle) MusicSourceCommand(this, tag);
+      if (Player().State().ListIdle) MusicSourceCommand(this, tag);
     });
     return item;
   };
@@ -681,9 +679,9 @@ void TMusicForm::ReadSettings(const QRect& gameWindow) {
 
   const SystemInformation& facts = SystemInfo();
   Item(S("TBSound"))->setData(facts.VolumeControlProgram);
-  SESpeed_->setValue(std::clamp(Player().RequestedSpeed / 10, 1, 200));
+  SESpeed_->setValue(std::clamp(Player().State().RequestedSpeed / 10, 1, 200));
   plitkon::MusicEngine* engine = plitkon::Engine();
-  SESpeed_->setEnabled(!Player().SpeedFixed.load() || (engine && engine->StreamActive()));
+  SESpeed_->setEnabled(!Player().State().SpeedFixed.load() || (engine && engine->StreamActive()));
 
   // Designed: the choice bar on the first row, the playing bar on the second.
   PlaceToolBars(QPoint(ReadInteger(key(kListTB1Left), 11), ReadInteger(key(kListTB1Top), 2)),
@@ -695,7 +693,7 @@ void TMusicForm::ReadSettings(const QRect& gameWindow) {
 
   // Whatever the history holds now, also when an earlier window has shown it already.
   LetMenuMusic();
-  Item(S("TBPause"))->setChecked(Player().PauseOn);
+  Item(S("TBPause"))->setChecked(Player().State().PauseOn);
 
   if (plitkon::TFrameForm* frame = plitkon::FrameForm()) {
     MixerControl& mixer = frame->Mixer();
@@ -785,13 +783,13 @@ void TMusicForm::BeforeClose() {
 // ---- public operations ----
 
 void TMusicForm::LetCaption() {
-  const QString first = Player().MusicSources;
+  const QString first = Player().State().MusicSources;
   QString name;
   if (PathExists(first)) {
     const QString clean = QFileInfo(first).absoluteFilePath();
     name = clean.mid(clean.lastIndexOf(u'/') + 1);
   }
-  setWindowTitle(S("Список - ") + (name.isEmpty() ? Player().MusicSources : name));
+  setWindowTitle(S("Список - ") + (name.isEmpty() ? Player().State().MusicSources : name));
 }
 
 void TMusicForm::LetListBox(bool) {
@@ -801,7 +799,7 @@ void TMusicForm::LetListBox(bool) {
 
 void TMusicForm::SetTotal() {
   StatusBar1_->Panel(0)->setText(S("Файлов: ") + FormatThousands(MusicCount()) +
-                                 QStringLiteral("    ") + OccupiedText(Player().MusicTotalSize));
+                                 QStringLiteral("    ") + OccupiedText(Player().State().MusicTotalSize));
 }
 
 void TMusicForm::SetVolume() {
@@ -829,9 +827,9 @@ void TMusicForm::SetMute() {
 
 void TMusicForm::LetMenuMusic() {
   BuildHistoryMenu(
-      historyMenu_, Player().MusicHistory, [this] { ClearHistory(); },
+      historyMenu_, Player().State().MusicHistory, [this] { ClearHistory(); },
       [](int index) { OpenHistoryEntry(index); });
-  const bool any = !Player().MusicHistory.isEmpty();
+  const bool any = !Player().State().MusicHistory.isEmpty();
   historyMenu_->menuAction()->setEnabled(any);
   Item(S("TBRepeat"))->setEnabled(any);
 }
@@ -857,7 +855,7 @@ void TMusicForm::DBOnOff(bool on) {
 }
 
 void TMusicForm::SyncPlayerState() {
-  TMusicPlayer& player = Player();
+  const TPlayerData& player = Player().State();
   Item(S("TBPlay"))->setChecked(player.PlayOn);
   Item(S("TBPause"))->setChecked(player.PauseOn);
   Item(S("TBRandom"))->setChecked(player.RandomOn);
@@ -865,24 +863,24 @@ void TMusicForm::SyncPlayerState() {
 }
 
 void TMusicForm::Timer1Timer() {
-  const int mode = Player().PlayerMode.load();
+  const PlaybackMode mode = Player().State().PlayerMode.load();
   plitkon::MusicEngine* engine = plitkon::Engine();
-  if (Item(S("TBPlay"))->isChecked() && (mode == kModePlaying || mode == kModePaused)) {
+  if (Item(S("TBPlay"))->isChecked() && (mode == PlaybackMode::Playing || mode == PlaybackMode::Paused)) {
     const bool stream = engine && engine->StreamActive();
     const QString device =
         stream ? engine->OutputDeviceName()
-               : S("Звуковое устройство №") + QString::number(Player().MciDeviceId.load());
+               : S("Звуковое устройство №") + QString::number(Player().State().MidiDeviceId.load());
     const QString hint = device + u'\n' + S("проигрывает файл №") +
-                         QString::number(Player().PlayIndex + 1) + u'\n' + CurrentFile();
-    StatusBar1_->ShowProgress(Player().TrackLength.load(), Player().TrackPosition.load(), hint);
+                         QString::number(Player().State().PlayIndex + 1) + u'\n' + CurrentFile();
+    StatusBar1_->ShowProgress(Player().State().TrackLength.load(), Player().State().TrackPosition.load(), hint);
   } else {
     StatusBar1_->ClearProgress();
   }
   // The speed may be set from elsewhere too (the media player service): the box follows.
   if (!SESpeed_->hasFocus() &&
-      SESpeed_->value() != std::clamp(Player().RequestedSpeed / 10, 1, 200)) {
+      SESpeed_->value() != std::clamp(Player().State().RequestedSpeed / 10, 1, 200)) {
     const QSignalBlocker quiet(SESpeed_);
-    SESpeed_->setValue(std::clamp(Player().RequestedSpeed / 10, 1, 200));
+    SESpeed_->setValue(std::clamp(Player().State().RequestedSpeed / 10, 1, 200));
   }
   if (DBOn_) {
     if (DBCount_ < 1)
@@ -959,7 +957,7 @@ QAction* TMusicForm::Item(const QString& name) const { return findChild<QAction*
 // ---- helpers ----
 
 void TMusicForm::PreparePopupMenu1() {
-  TMusicPlayer& player = Player();
+  const TPlayerData& player = Player().State();
   Item(S("MIPlay"))->setChecked(player.PlayOn);
   Item(S("MIPause"))->setChecked(player.PauseOn);
   Item(S("MIRandom"))->setChecked(player.RandomOn);
@@ -1010,6 +1008,7 @@ void TMusicForm::FollowThePlayer() {
     SetTotal();
   });
   connect(&events, &TMusicPlayer::HistoryUpdated, this, &TMusicForm::LetMenuMusic);
+  connect(&events, &TMusicPlayer::SourcesRenamed, this, &TMusicForm::LetCaption);
   connect(&events, &TMusicPlayer::SpeedControlChanged, SESpeed_, &QWidget::setEnabled);
   if (plitkon::TFrameForm* frame = plitkon::FrameForm()) {
     connect(&frame->Mixer(), &MixerControl::VolumeChanged, this, &TMusicForm::SetVolume);
@@ -1146,8 +1145,8 @@ void TMusicForm::WireTheList() {
   connect(ListBox1_, &TMusicListBox::EntryDropped, this, &TMusicForm::ReorderEntry);
   connect(ListBox1_, &TMusicListBox::PathDropped, this, &TMusicForm::OpenDropped);
   connect(StatusBar1_, &TMusicStatusBar::ProgressClicked, this, [](double share) {
-    if (Player().PlayerMode.load() != kModePlaying) return;
-    SeekTo(static_cast<int>(std::lround(Player().TrackLength.load() * share)));
+    if (Player().State().PlayerMode.load() != PlaybackMode::Playing) return;
+    SeekTo(static_cast<int>(std::lround(Player().State().TrackLength.load() * share)));
   });
   connect(Item(S("TBOneClick")), &QAction::toggled, Item(S("MIOneClick")), &QAction::setChecked);
 }
@@ -1185,17 +1184,17 @@ void TMusicForm::AfterListEdit(int select) {
 
 void TMusicForm::DeleteSelected() {
   const int row = ListBox1_->SelectedEntry();
-  if (!Player().ListIdle || !DeleteEntry(row)) return;
+  if (!Player().State().ListIdle || !DeleteEntry(row)) return;
   AfterListEdit(std::min(row, MusicCount() - 1));
 }
 
 void TMusicForm::ReorderEntry(int from, int to) {
-  if (!Player().ListIdle || !MoveEntry(from, to)) return;
+  if (!Player().State().ListIdle || !MoveEntry(from, to)) return;
   AfterListEdit(to);
 }
 
 void TMusicForm::SortBy(int tag) {
-  if (!Player().ListIdle || MusicCount() < 2) return;
+  if (!Player().State().ListIdle || MusicCount() < 2) return;
   if (tag >= kSortUp)
     SortDirection_ = tag;
   else
@@ -1214,7 +1213,7 @@ void TMusicForm::SortBy(int tag) {
 }
 
 void TMusicForm::UndoEdit() {
-  if (!Player().ListIdle) return;
+  if (!Player().State().ListIdle) return;
   const int row = ListBox1_->SelectedEntry();
   if (!UndoListEdit())
     return;
@@ -1241,7 +1240,7 @@ void TMusicForm::EditSelectedTitle() {
     title = input.R;
   }
   EndModalDialog();
-  if (!accepted || !Player().ListIdle)
+  if (!accepted || !Player().State().ListIdle)
     return;
   // The dialog lets events through: a hand-over or a bus call may have loaded, sorted or cut
   // the list meanwhile. The title goes to the entry that was chosen wherever it stands now, or
@@ -1254,7 +1253,7 @@ void TMusicForm::EditSelectedTitle() {
 }
 
 void TMusicForm::QueryTitles() {
-  if (MusicCount() == 0 || !Player().ListIdle) return;
+  if (MusicCount() == 0 || !Player().State().ListIdle) return;
   BeginModalDialog();
   {
     TQueryIDForm query(this);
@@ -1266,18 +1265,14 @@ void TMusicForm::QueryTitles() {
 }
 
 void TMusicForm::SaveList() {
-  TMusicPlayer& player = Player();
+  const TPlayerData& player = Player().State();
   if (MusicCount() == 0)
     return;
-  const QString saved = SavePlaylist(player.MusicList, 0, player.MusicSources, this);
-  if (saved.isEmpty())
-    return;
-  player.MusicSources = saved;
-  LetCaption();
+  Player().ListSavedAs(SavePlaylist(player.MusicList, 0, player.MusicSources, this));
 }
 
 void TMusicForm::OpenFiles(int tag) {
-  if (!Player().ListIdle) return;
+  if (!Player().State().ListIdle) return;
   static const char* const kFilters[] = {
       ("Файлы аудио (*.mp3;*.wma;*.wav;*.flac;*.m4a;*.ac3;*.ape;*.mid;*.rmi;*.midi) "
        "(*.mp3 *.wma *.wav *.flac *.m4a *.ac3 *.ape *.mid *.rmi *.midi)"),
@@ -1291,7 +1286,7 @@ void TMusicForm::OpenFiles(int tag) {
   const QStringList chosen =
       QFileDialog::getOpenFileNames(this, QString(), QString(), filters.join(QStringLiteral(";;")));
   EndModalDialog();
-  if (chosen.isEmpty() || !Player().ListIdle) return;
+  if (chosen.isEmpty() || !Player().State().ListIdle) return;
   if (tag == 1) {
     ClearList();
     ForgetListEdit();

@@ -44,7 +44,7 @@ void ShowMusicWindow() {
   form->LetListBox(true);
   form->SyncPlayerState();
   form->SetTotal();
-  if (MusicCount() > 0) form->ListBox1()->SelectEntry(Player().PlayIndex);
+  if (MusicCount() > 0) form->ListBox1()->SelectEntry(Player().State().PlayIndex);
   // Hidden in the notification area with the rest of the program's windows, or shown once the
   // program has finished starting (the splash shows it then).
   if (!Startup().TrayStart && MainReady())

@@ -107,7 +107,7 @@ TScopeForm::TScopeForm(plitkon::SamplePicture* picture, plitkon::ScopeRandom ran
       picture_(picture),
       random_(random ? std::move(random) : plitkon::DefaultScopeRandom()),
       renderer_(random_, g_carried) {
-  Player().ScopeFormExists = true;
+  Player().SetScopeWindowOpen(true);
   // A playing engine ticks slowly while nobody wants its picture; from now on somebody does.
   plitkon::WakePlaybackThread();
   g_scopeForm = this;
@@ -146,7 +146,7 @@ TScopeForm::TScopeForm(plitkon::SamplePicture* picture, plitkon::ScopeRandom ran
 }
 
 TScopeForm::~TScopeForm() {
-  Player().ScopeFormExists = false;
+  Player().SetScopeWindowOpen(false);
   TimerFrame_->stop();
   g_carried = renderer_.State().Carried;
   if (SettingsWritable()) {
@@ -218,7 +218,7 @@ QAction* TScopeForm::Item(const QString& name) const {
 }
 
 void TScopeForm::MenuPopup() {
-  TMusicPlayer& player = Player();
+  const TPlayerData& player = Player().State();
   Item(QStringLiteral("MIPlay"))->setChecked(player.PlayOn);
   Item(QStringLiteral("MIPause"))->setChecked(player.PauseOn);
   Item(QStringLiteral("MIRandom"))->setChecked(player.RandomOn);
@@ -293,7 +293,7 @@ void TScopeForm::DrawFrame(const plitkon::ScopeRenderer::Samples& data) {
   TitleStep();
   OverlayStep();
   Panel1_->update();
-  ++Player().ScopeFrames;
+  Player().CountScopeFrame();
   if (lcScope().isDebugEnabled()) {
     ++rateFrames_;
     const int second = QTime::currentTime().second();
@@ -306,8 +306,8 @@ void TScopeForm::DrawFrame(const plitkon::ScopeRenderer::Samples& data) {
 }
 
 void TScopeForm::TitleStep() {
-  if (Player().OrderPos != TitleIndex_) {
-    TitleIndex_ = Player().OrderPos;
+  if (Player().State().OrderPos != TitleIndex_) {
+    TitleIndex_ = Player().State().OrderPos;
     TitleShowing_ = true;
     TimerName_->stop();
     TitleMode_ = random_(2);
@@ -316,7 +316,7 @@ void TScopeForm::TitleStep() {
   }
   TitleAt_ = {-1, -1};
   if (!TitleShowing_) return;
-  TitleText_ = credit_.isEmpty() ? Player().TrackCaption : credit_;
+  TitleText_ = credit_.isEmpty() ? Player().State().TrackCaption : credit_;
   const QSize size = QFontMetrics(QFont()).size(Qt::TextSingleLine, TitleText_);
   const int left = (kPictureWidth - 1 - size.width()) / 2;
   const int top = (kPictureHeight - 1 - size.height()) / 2;

@@ -31,7 +31,7 @@ class AppBusService : public QObject, protected QDBusContext {
 
  public:
   struct Handlers {
-    std::function<uint(uint dwData, const QString& text)> copyData;
+    std::function<uint(uint kind, const QString& text)> copyData;
     // The activation token the caller passed; empty from Activate().
     std::function<void(const QString& activationToken)> activate;
     std::function<void()> quit;

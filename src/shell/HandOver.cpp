@@ -172,8 +172,8 @@ void ReceiveHandOver(const QString& text) {
   DeliverSoundPaths(HandOverTokens(text));
 }
 
-uint CopyData(uint dwData, const QString& text) {
-  if (dwData != 1)
+uint AnswerTextMessage(uint kind, const QString& text) {
+  if (kind != 1)
     return 1;
   ReceiveHandOver(text);
   return 0;

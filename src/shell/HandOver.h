@@ -42,9 +42,9 @@ QStringList HandOverTokens(const QString& text);
 // list of our own senders (HandOverText); any other text without a double quote is one path;
 // a text with one is split into HandOverTokens. The paths go to DeliverSoundPaths in order.
 void ReceiveHandOver(const QString& text);
-// The CopyData message: dwData 1 passes text to ReceiveHandOver and answers 0; anything else
-// is ignored with the answer 1.
-uint CopyData(uint dwData, const QString& text);
+// A text message on the bus (its CopyData method): kind 1 passes text to ReceiveHandOver and
+// answers 0; any other kind is ignored with the answer 1.
+uint AnswerTextMessage(uint kind, const QString& text);
 
 // The block of the serving copy or of a later copy that found one. The process's only block;
 // HandOverOpen() is whether it is mapped here.

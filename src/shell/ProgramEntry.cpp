@@ -107,7 +107,7 @@ bool TServingCopy::CreateHandOverBlock() {
 
 bool TServingCopy::RegisterService() {
   AppBusService::Handlers handlers;
-  handlers.copyData = [](uint dwData, const QString& text) { return CopyData(dwData, text); };
+  handlers.copyData = [](uint kind, const QString& text) { return AnswerTextMessage(kind, text); };
   handlers.activate = ActivateMainWindow;
   handlers.quit = QuitIfMainWindowShown;
   service_ = std::make_unique<AppBusService>(std::move(handlers));

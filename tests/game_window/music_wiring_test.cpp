@@ -25,6 +25,7 @@
 #include "shell/HandOver.h"
 #include "shell/Settings.h"
 #include "shell/settings_private_home.h"
+#include "music/PlayerCore.h"
 
 namespace plitkon {
 namespace {
@@ -78,7 +79,7 @@ class MusicInTheMainWindow : public PrivateSettingsHome {
 
   static QStringList EntryPaths() {
     QStringList paths;
-    for (const auto& entry : Player().MusicList) paths.append(entry->S2);
+    for (const auto& entry : Player().State().MusicList) paths.append(entry->S2);
     return paths;
   }
 
@@ -131,35 +132,35 @@ TEST_F(MusicInTheMainWindow, OnlyDragsOfLocalFilesAreTaken) {
 
 TEST_F(MusicInTheMainWindow, ADroppedSoundFileLoadsItsFolderAndIsRequestedATextFileChangesNothing) {
   auto w = Open();
-  Player().MusicSources = other_;
+  Core().MusicSources = other_;
   Drop(w.get(), FileDrag(second_).get());
-  EXPECT_EQ(Player().MusicSources, folder_) << "the folder, without a trailing separator";
+  EXPECT_EQ(Player().State().MusicSources, folder_) << "the folder, without a trailing separator";
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
-  EXPECT_TRUE(Player().IndexRequested);
-  EXPECT_EQ(Player().RequestedIndex, 1);
+  EXPECT_TRUE(Player().State().IndexRequested);
+  EXPECT_EQ(Player().State().RequestedIndex, 1);
 
-  Player().IndexRequested = false;
-  Player().RequestedIndex = 0;
+  Core().IndexRequested = false;
+  Core().RequestedIndex = 0;
   Drop(w.get(), FileDrag(text_).get());
-  EXPECT_EQ(Player().MusicSources, folder_);
+  EXPECT_EQ(Player().State().MusicSources, folder_);
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
-  EXPECT_FALSE(Player().IndexRequested);
-  EXPECT_FALSE(Player().OpenRequested);
+  EXPECT_FALSE(Player().State().IndexRequested);
+  EXPECT_FALSE(Player().State().OpenRequested);
 }
 
 TEST_F(MusicInTheMainWindow, HandedOverPathsReachThePlayerOnlyWhileTheWindowLives) {
   auto w = Open();
   // Our own later copy's text for two paths: the folder opens, the other folder's song joins it.
   ReceiveHandOver(HandOverText({folder_, otherSong_}, QDir::currentPath()));
-  EXPECT_EQ(Player().MusicSources, folder_);
+  EXPECT_EQ(Player().State().MusicSources, folder_);
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_, otherSong_}));
-  EXPECT_FALSE(Player().IndexRequested);
+  EXPECT_FALSE(Player().State().IndexRequested);
   EXPECT_TRUE(ReceivedPaths().isEmpty());
 
   w.reset();
-  Player().MusicSources.clear();
+  Core().MusicSources.clear();
   ReceiveHandOver(list_);
-  EXPECT_TRUE(Player().MusicSources.isEmpty()) << "no player behind a closed window";
+  EXPECT_TRUE(Player().State().MusicSources.isEmpty()) << "no player behind a closed window";
   EXPECT_EQ(ReceivedPaths(), QStringList{list_});
 }
 
@@ -186,12 +187,12 @@ TEST_F(MusicInTheMainWindow, StartingOpensTheGivenPathsOrLoadsTheSavedSources) {
     auto w = Open();
     w->StartMusic(c.arguments);
     EXPECT_EQ(EntryPaths(), c.entries) << c.what;
-    EXPECT_EQ(Player().IndexRequested, c.requested) << c.what;
+    EXPECT_EQ(Player().State().IndexRequested, c.requested) << c.what;
     if (c.requested) {
-      EXPECT_EQ(Player().RequestedIndex, 1) << c.what;
+      EXPECT_EQ(Player().State().RequestedIndex, 1) << c.what;
     }
-    EXPECT_EQ(Player().MusicSources, c.source) << c.what;
-    EXPECT_EQ(Player().MusicHistory.value(0), c.source) << c.what;
+    EXPECT_EQ(Player().State().MusicSources, c.source) << c.what;
+    EXPECT_EQ(Player().State().MusicHistory.value(0), c.source) << c.what;
   }
 }
 
@@ -200,18 +201,17 @@ TEST_F(MusicInTheMainWindow, TheMusicSettingsAndHistorySurviveACloseAndANewWindo
   {
     auto w = Open();
     // Changed while the window runs: what is written is the player's state at the end.
-    Player().MusicSources = sources;
-    Player().IncludeSubdirs = true;
+    Core().MusicSources = sources;
+    Core().IncludeSubdirs = true;
     RecordSources(other_);
     RecordSources(sources);
   }
   EXPECT_EQ(ReadString(QStringLiteral("DirOfMusic"), {}), sources);
   FreshPlayer();
   auto w = Open();
-  EXPECT_EQ(Player().MusicSources, sources);
-  EXPECT_TRUE(Player().IncludeSubdirs);
-  EXPECT_EQ(Player().MusicHistory, (QStringList{sources, other_}));
-  EXPECT_TRUE(Player().HistoryChanged);
+  EXPECT_EQ(Player().State().MusicSources, sources);
+  EXPECT_TRUE(Player().State().IncludeSubdirs);
+  EXPECT_EQ(Player().State().MusicHistory, (QStringList{sources, other_}));
 }
 
 TEST_F(MusicInTheMainWindow, TheSourceItemsAskForAFolderOrAList) {
@@ -244,10 +244,10 @@ TEST_F(MusicInTheMainWindow, TheSourceItemsAskForAFolderOrAList) {
   poll->start();
   w->Item(QStringLiteral("MIAddDir"))->trigger();
   EXPECT_EQ(title, FolderPickerTitle());
-  EXPECT_EQ(Player().OpenMode, kAddDirectory);
-  EXPECT_EQ(QFileInfo(Player().OpenTarget).canonicalFilePath(),
+  EXPECT_EQ(Player().State().OpenMode, kAddDirectory);
+  EXPECT_EQ(QFileInfo(Player().State().OpenTarget).canonicalFilePath(),
             QFileInfo(other_).canonicalFilePath());
-  EXPECT_TRUE(Player().OpenRequested);
+  EXPECT_TRUE(Player().State().OpenRequested);
 }
 
 }  // namespace

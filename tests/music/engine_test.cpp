@@ -2,6 +2,7 @@
 // player tick, the two paths, the commands, titles from tags, and files or outputs that fail.
 #include "hand_clock.h"
 #include "player_fixture.h"
+#include "music/PlayerCore.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -43,18 +44,18 @@ TEST_F(EngineTest, PlaysTheListInOrderAndTheTagsGiveTitleAndLength) {
   ASSERT_EQ(MusicCount(), 3);
 
   ASSERT_TRUE(TickUntil(
-      [] { return Player().PlayerMode.load() == kModePlaying && Player().PlayIndex == 0; }));
+      [] { return Player().State().PlayerMode.load() == PlaybackMode::Playing && Player().State().PlayIndex == 0; }));
   EXPECT_TRUE(Engine()->StreamActive());
   // The MP3's frames give its length; the title comes back to the list on this thread.
   ASSERT_TRUE(TickUntil([] { return !GetEntry(0)->S3.isEmpty(); }));
   EXPECT_EQ(GetEntry(0)->S3, u"1");
   EXPECT_EQ(GetEntry(0)->S1, u"a");
-  EXPECT_EQ(Player().TrackLength.load(), 1000);
+  EXPECT_EQ(Player().State().TrackLength.load(), 1000);
 
   // Each file ends by itself and the next follows; the last wraps round to the first.
-  ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 1; }));
-  ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 2; }));
-  ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 0; }));
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayIndex == 1; }));
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayIndex == 2; }));
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayIndex == 0; }));
   EXPECT_TRUE(captions_.contains(u"2. b"));
   EXPECT_TRUE(captions_.contains(u"3. c"));
   EXPECT_TRUE(messages_.isEmpty());
@@ -63,59 +64,59 @@ TEST_F(EngineTest, PlaysTheListInOrderAndTheTagsGiveTitleAndLength) {
 TEST_F(EngineTest, PauseResumeSeekAndSpeedThroughTheThread) {
   Tone(QStringLiteral("long.wav"), kWav16, 8.0);
   StartPlayer();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }));
-  ASSERT_TRUE(TickUntil([] { return Player().TrackLength.load() > 0; }));
-  EXPECT_NEAR(Player().TrackLength.load(), 8000, 50);
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing; }));
+  ASSERT_TRUE(TickUntil([] { return Player().State().TrackLength.load() > 0; }));
+  EXPECT_NEAR(Player().State().TrackLength.load(), 8000, 50);
 
   PauseToggle();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 10000));
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayerMode.load() == PlaybackMode::Paused; }, 10000));
   // Until the thread has nothing left to do in the pause: every tick it ran meanwhile read the
   // mode, and the player looked at each.
   ASSERT_TRUE(TickUntil([] { return Engine()->Resting(); }, 10000));
   PlayerTick();
-  EXPECT_EQ(Player().PlayerMode.load(), kModePaused) << "a paused file is not taken for ended";
-  EXPECT_EQ(Player().PlayIndex, 0);
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Paused) << "a paused file is not taken for ended";
+  EXPECT_EQ(Player().State().PlayIndex, 0);
 
   PauseToggle();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 10000));
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing; }, 10000));
 
-  Player().SeekPosition = 5000;
+  Core().SeekPosition = 5000;
   PostPlayerCommand(kCommandSeek);
   ASSERT_TRUE(TickUntil([] { return !PlayerCommandPending(); }, 10000));
-  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 5000; }, 10000));
-  EXPECT_LT(Player().TrackPosition.load(), 7000);
+  ASSERT_TRUE(TickUntil([] { return Player().State().TrackPosition.load() >= 5000; }, 10000));
+  EXPECT_LT(Player().State().TrackPosition.load(), 7000);
 
-  Player().RequestedSpeed = 2000;
+  Core().RequestedSpeed = 2000;
   ASSERT_TRUE(
-      TickUntil([] { return Player().PlaySpeed.load() == 2000 && !PlayerCommandPending(); }, 10000));
+      TickUntil([] { return Player().State().PlaySpeed.load() == 2000 && !PlayerCommandPending(); }, 10000));
   EXPECT_EQ(Engine()->Stream().BufferFrequency(), 88200u);
 }
 
 TEST_F(EngineTest, APausedPlayerRestsUntilACommandAndPlaysOnAfterALongPause) {
   Tone(QStringLiteral("long.wav"), kWav16, 8.0);
   StartPlayer();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }));
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing; }));
   EXPECT_FALSE(Engine()->Resting());
   PauseToggle();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 10000));
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayerMode.load() == PlaybackMode::Paused; }, 10000));
   // Once the idle output is let go, nothing is left for a tick to do.
   ASSERT_TRUE(TickUntil([] { return Engine()->Resting(); }, 10000));
-  const int at = Player().TrackPosition.load();
+  const int at = Player().State().TrackPosition.load();
   PauseToggle();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 10000));
-  ASSERT_TRUE(TickUntil([at] { return Player().TrackPosition.load() > at + 300; }, 10000));
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing; }, 10000));
+  ASSERT_TRUE(TickUntil([at] { return Player().State().TrackPosition.load() > at + 300; }, 10000));
 }
 
 TEST_F(EngineTest, AWindowThatWantsThePictureOfAPlayingFileGetsIt) {
   Tone(QStringLiteral("long.wav"), kWav16, 8.0);
   StartPlayer();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying && Player().TrackPosition.load() > 0; }));
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing && Player().State().TrackPosition.load() > 0; }));
   // The thread sleeps a second between quiet ticks; the window's wake-up brings the short tick.
-  Player().MusicFormExists = true;
+  Core().MusicFormExists = true;
   Engine()->Picture().ScopeFreshList = false;
   plitkon::WakePlaybackThread();
   EXPECT_TRUE(TickUntil([] { return Engine()->Picture().ScopeFreshList.load(); }, 10000));
-  Player().MusicFormExists = false;
+  Core().MusicFormExists = false;
 }
 
 TEST_F(EngineTest, TheEndOfEachFileIsToldByThePlaybackThreadItself) {
@@ -130,11 +131,11 @@ TEST_F(EngineTest, TheEndOfEachFileIsToldByThePlaybackThreadItself) {
   // last sample is heard is timed in bench/.
   for (int run = 0; run < 4; ++run) {
     SCOPED_TRACE(run);
-    ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 10000));
+    ASSERT_TRUE(TickUntil([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing; }, 10000));
     QElapsedTimer clock;
     clock.start();
-    while (Player().PlayerMode.load() == kModePlaying && clock.elapsed() < 10000) QThread::msleep(2);
-    EXPECT_EQ(Player().PlayerMode.load(), kModeStopped);
+    while (Player().State().PlayerMode.load() == PlaybackMode::Playing && clock.elapsed() < 10000) QThread::msleep(2);
+    EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Stopped);
   }
 }
 
@@ -143,12 +144,12 @@ TEST_F(EngineTest, AnUnreadableFileIsReportedOnceAndMusicGoesOff) {
   tree_.File(QStringLiteral("music/b.mp3"), QByteArray(4000, '\x5a'));
   Tone(QStringLiteral("c.wav"), kWav16, 0.3);
   StartPlayer();
-  ASSERT_TRUE(TickUntil([] { return !Player().PlayOn; }));
+  ASSERT_TRUE(TickUntil([] { return !Player().State().PlayOn; }));
   for (int i = 0; i < 5; ++i) PlayerTick();
   ASSERT_EQ(messages_.size(), 1);
   EXPECT_EQ(messages_.first(), u"Не удалось открыть файл b.mp3!\nМузыка отключена.");
-  EXPECT_EQ(Player().PlayIndex, 1);
-  EXPECT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModeStopped; }, 10000));
+  EXPECT_EQ(Player().State().PlayIndex, 1);
+  EXPECT_TRUE(TickUntil([] { return Player().State().PlayerMode.load() == PlaybackMode::Stopped; }, 10000));
 
   // Switched on again, the player starts the same file again (and reports it again).
   PlayToggle();
@@ -161,10 +162,10 @@ TEST_F(EngineTest, WithoutAnOutputEveryFileReadsAsStoppedAndThePlayerMovesOn) {
   driver_.emplace("SDL_AUDIODRIVER", "nosuchdriver");
   ScopedEnv nowhere("PULSE_SERVER", "");
   StartPlayer();
-  ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 1; }));
-  ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 0; }));
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayIndex == 1; }));
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayIndex == 0; }));
   EXPECT_TRUE(messages_.isEmpty()) << "the file itself is fine";
-  EXPECT_TRUE(Player().PlayOn);
+  EXPECT_TRUE(Player().State().PlayOn);
   EXPECT_TRUE(Engine()->OutputDeviceName().isEmpty()) << "no output was opened";
 }
 
@@ -186,8 +187,8 @@ TEST_F(EngineTest, TheMusicGoesToTheSoundServerWhenOneAnswersAndToSdlOtherwise) 
     if (c.server) server.emplace("PULSE_SERVER", c.server);
     StartPlayer();
     // Both files play through in turn on the output chosen.
-    ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 1; }));
-    ASSERT_TRUE(TickUntil([] { return Player().PlayIndex == 0; }));
+    ASSERT_TRUE(TickUntil([] { return Player().State().PlayIndex == 1; }));
+    ASSERT_TRUE(TickUntil([] { return Player().State().PlayIndex == 0; }));
     // The list as the engine found it (its own belongs to the playback thread).
     const std::vector<plitkon::AudioOutputInfo> list = plitkon::EnumerateMusicOutputs();
     ASSERT_FALSE(list.empty());
@@ -215,54 +216,54 @@ TEST_F(EnginePaths, MidiTakesItsOwnPathWithItsOwnSpeed) {
   const QString mid = folder_ + QStringLiteral("/tune.mid");
   ASSERT_TRUE(WriteBytes(mid, OneNoteMidi(60, 8)));
   MusicEngine engine;
-  Player().PlaySpeed = 1500;
+  Core().PlaySpeed = 1500;
   Open(engine, mid);
-  if (Player().OpenFailed.load()) GTEST_SKIP() << "no General MIDI sound font on this machine";
-  EXPECT_GT(Player().MciDeviceId.load(), 0);
+  if (Player().State().OpenFailed.load()) GTEST_SKIP() << "no General MIDI sound font on this machine";
+  EXPECT_GT(Player().State().MidiDeviceId.load(), 0);
   EXPECT_FALSE(engine.StreamActive());
-  EXPECT_TRUE(Player().SpeedFixed.load());
-  EXPECT_EQ(Player().PlayerMode.load(), kModeOpening) << "the open's own tick keeps 530";
+  EXPECT_TRUE(Player().State().SpeedFixed.load());
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Opening) << "the open's own tick keeps 530";
   engine.ThreadTick();
-  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
-  EXPECT_GT(Player().TrackLength.load(), 0);
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Playing);
+  EXPECT_GT(Player().State().TrackLength.load(), 0);
 
   PostPlayerCommand(kCommandPause);
   engine.ThreadTick();
-  EXPECT_EQ(Player().PlayerMode.load(), kModePaused);
-  Player().SeekPosition = 500;
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Paused);
+  Core().SeekPosition = 500;
   PostPlayerCommand(kCommandSeek);
   engine.ThreadTick();
-  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying) << "a seek plays on";
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Playing) << "a seek plays on";
   PostPlayerCommand(kCommandClose);
   engine.ThreadTick();
-  EXPECT_EQ(Player().MciDeviceId.load(), 0);
-  EXPECT_EQ(Player().PlayerMode.load(), kModeStopped);
+  EXPECT_EQ(Player().State().MidiDeviceId.load(), 0);
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Stopped);
 }
 
 TEST_F(EnginePaths, WithoutTheStreamPathOnlyMidiPlays) {
   const QString mp3 = Tone(QStringLiteral("a.mp3"), kMp3, 0.5);
   MusicEngine engine(false);
   Open(engine, mp3);
-  EXPECT_TRUE(Player().OpenFailed.load());
-  EXPECT_EQ(Player().MciDeviceId.load(), 0);
+  EXPECT_TRUE(Player().State().OpenFailed.load());
+  EXPECT_EQ(Player().State().MidiDeviceId.load(), 0);
   engine.ThreadTick();
-  EXPECT_EQ(Player().PlayerMode.load(), kModeStopped);
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Stopped);
 }
 
 TEST_F(EnginePaths, AWaveFileTakesTheStreamPathAndAShortOneEndsOnItsOwn) {
   const QString wav = Tone(QStringLiteral("short.wav"), kWav16, 0.2);
   MusicEngine engine;
   Open(engine, wav);
-  EXPECT_FALSE(Player().OpenFailed.load());
+  EXPECT_FALSE(Player().State().OpenFailed.load());
   EXPECT_TRUE(engine.StreamActive());
-  EXPECT_EQ(Player().MciDeviceId.load(), 0);
+  EXPECT_EQ(Player().State().MidiDeviceId.load(), 0);
   QElapsedTimer clock;
   clock.start();
-  while (Player().PlayerMode.load() != kModeStopped && clock.elapsed() < 10000) {
+  while (Player().State().PlayerMode.load() != PlaybackMode::Stopped && clock.elapsed() < 10000) {
     QThread::msleep(10);
     engine.ThreadTick();
   }
-  EXPECT_EQ(Player().PlayerMode.load(), kModeStopped);
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Stopped);
   EXPECT_GE(clock.elapsed(), 150);
 }
 
@@ -276,35 +277,35 @@ TEST_F(EnginePaths, APlayingFileTicksOnceASecondAndIsHeardOnBetweenUntilAWindowW
   // Until the output is heard to move: until then the position is not carried on.
   QElapsedTimer deadline;
   deadline.start();
-  while (!(Player().PlayerMode.load() == kModePlaying && Player().TrackPosition.load() > 0) &&
+  while (!(Player().State().PlayerMode.load() == PlaybackMode::Playing && Player().State().TrackPosition.load() > 0) &&
          deadline.elapsed() < 10000) {
     QThread::msleep(10);
     engine.ThreadTick();
   }
-  ASSERT_EQ(Player().PlayerMode.load(), kModePlaying);
-  ASSERT_GT(Player().TrackPosition.load(), 0);
+  ASSERT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Playing);
+  ASSERT_GT(Player().State().TrackPosition.load(), 0);
 
   // Nobody draws the picture: the thread sleeps a second between ticks (less above normal
   // speed, as the ring empties sooner), and the position heard goes on from the last one
   // published.
   EXPECT_TRUE(engine.QuietPlaying());
   EXPECT_EQ(engine.TickMs(), MusicEngine::kQuietTickMs);
-  Player().PlaySpeed = 2000;
+  Core().PlaySpeed = 2000;
   EXPECT_EQ(engine.TickMs(), MusicEngine::kQuietTickMs / 2);
-  Player().PlaySpeed = 1000;
-  const int published = Player().TrackPosition.load();
+  Core().PlaySpeed = 1000;
+  const int published = Player().State().TrackPosition.load();
   EXPECT_EQ(Player().HeardPosition(), published);
   clock.Advance(300);
   EXPECT_EQ(Player().HeardPosition(), published + 300);
 
   // A window wants the picture: the short tick, which draws it.
-  Player().MusicFormExists = true;
+  Core().MusicFormExists = true;
   EXPECT_FALSE(engine.QuietPlaying());
   EXPECT_EQ(engine.TickMs(), MusicEngine::kTickMs);
   engine.Picture().ScopeFreshList = false;
   engine.ThreadTick();
   EXPECT_TRUE(engine.Picture().ScopeFreshList.load());
-  Player().MusicFormExists = false;
+  Core().MusicFormExists = false;
 }
 
 }  // namespace

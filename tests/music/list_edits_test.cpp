@@ -11,6 +11,7 @@
 #include "music/ListEdits.h"
 #include "music/MusicPlayer.h"
 #include "music/QueryIDUnit.h"
+#include "music/PlayerCore.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class ListEdits : public FreshMusicState {
   }
   static QStringList TitlesNow() {
     QStringList titles;
-    for (const auto& entry : Player().MusicList) titles.append(entry->S1);
+    for (const auto& entry : Player().State().MusicList) titles.append(entry->S1);
     return titles;
   }
 };
@@ -37,10 +38,10 @@ TEST_F(ListEdits, AnAddedFileTakesItsNameSizeAndExtension) {
   EXPECT_EQ(GetEntry(0)->Ext, u".MP3");
   EXPECT_EQ(GetEntry(0)->Size, 1234);
   EXPECT_GT(GetEntry(0)->Time, 0);
-  EXPECT_EQ(Player().MusicTotalSize, 1234);
+  EXPECT_EQ(Player().State().MusicTotalSize, 1234);
   EXPECT_EQ(AddFile(tree_.Path(QStringLiteral("gone.mp3"))), 1);
   EXPECT_EQ(GetEntry(1)->Size, 0) << "a file that is not there counts nothing";
-  EXPECT_EQ(Player().MusicTotalSize, 1234);
+  EXPECT_EQ(Player().State().MusicTotalSize, 1234);
 }
 
 TEST_F(ListEdits, AMovedEntryEndsWhereItWasDropped) {
@@ -63,20 +64,20 @@ TEST_F(ListEdits, AMovedEntryEndsWhereItWasDropped) {
 
 TEST_F(ListEdits, ADeleteKeepsThePlayerOnTheEntryItNamedAndTheTotalsRight) {
   Titles({"a", "b", "c", "d"});
-  const qint64 total = Player().MusicTotalSize;
-  Player().PlayIndex = 2;  // "c" plays
-  Player().PlayingIndex = 2;
+  const qint64 total = Player().State().MusicTotalSize;
+  Core().PlayIndex = 2;  // "c" plays
+  Core().PlayingIndex = 2;
   ASSERT_TRUE(DeleteEntry(0));
   EXPECT_EQ(TitlesNow(), (QStringList{"b", "c", "d"}));
-  EXPECT_EQ(GetEntry(Player().PlayIndex)->S1, u"c");
-  EXPECT_EQ(GetEntry(Player().PlayingIndex.load())->S1, u"c");
-  EXPECT_EQ(Player().MusicTotalSize, total - 1);
+  EXPECT_EQ(GetEntry(Player().State().PlayIndex)->S1, u"c");
+  EXPECT_EQ(GetEntry(Player().State().PlayingIndex.load())->S1, u"c");
+  EXPECT_EQ(Player().State().MusicTotalSize, total - 1);
   // The playing entry itself: the index stays inside the list.
-  Player().PlayIndex = 2;
-  Player().PlayingIndex = 2;
+  Core().PlayIndex = 2;
+  Core().PlayingIndex = 2;
   ASSERT_TRUE(DeleteEntry(2));
-  EXPECT_EQ(Player().PlayIndex, 1);
-  EXPECT_LT(Player().PlayingIndex.load(), MusicCount());
+  EXPECT_EQ(Player().State().PlayIndex, 1);
+  EXPECT_LT(Player().State().PlayingIndex.load(), MusicCount());
   EXPECT_FALSE(DeleteEntry(5));
 }
 
@@ -129,7 +130,7 @@ TEST_F(ListEdits, FindGoesToTheNextMatchingLineRoundTheEnd) {
 
 TEST_F(ListEdits, TheLastMoveDeleteOrSortIsTakenBack) {
   Titles({"c", "a", "b"});
-  const qint64 total = Player().MusicTotalSize;
+  const qint64 total = Player().State().MusicTotalSize;
   ASSERT_TRUE(MoveEntry(0, 2));
   ASSERT_TRUE(UndoListEdit());
   EXPECT_EQ(TitlesNow(), (QStringList{"c", "a", "b"}));
@@ -138,7 +139,7 @@ TEST_F(ListEdits, TheLastMoveDeleteOrSortIsTakenBack) {
   ASSERT_TRUE(DeleteEntry(1));
   ASSERT_TRUE(UndoListEdit());
   EXPECT_EQ(TitlesNow(), (QStringList{"c", "a", "b"}));
-  EXPECT_EQ(Player().MusicTotalSize, total);
+  EXPECT_EQ(Player().State().MusicTotalSize, total);
 
   SortMusicList(kSortTitle, kSortUp);
   ASSERT_EQ(TitlesNow(), (QStringList{"a", "b", "c"}));
@@ -170,9 +171,9 @@ TEST_F(ListEdits, AnUndoAfterThePlayerMovedOnKeepsTheTrackThatPlaysNow) {
     ClearList();
     ForgetListEdit();
     Titles({"a", "b", "c", "d"});
-    Player().RandomOn = false;
-    Player().PlayIndex = c.playingBefore;
-    Player().PlayingIndex = c.playingBefore;
+    Core().RandomOn = false;
+    Core().PlayIndex = c.playingBefore;
+    Core().PlayingIndex = c.playingBefore;
     SetCurrentFile(GetEntry(c.playingBefore)->S2, c.playingBefore);
     ASSERT_TRUE(DeleteEntry(c.deleted)) << c.what;
     // The player moves on to the named track (or stays on the deleted one's file).
@@ -181,30 +182,30 @@ TEST_F(ListEdits, AnUndoAfterThePlayerMovedOnKeepsTheTrackThatPlaysNow) {
     for (int i = 0; i < MusicCount(); ++i)
       if (GetEntry(i)->S1 == now) at = i;
     if (at >= 0) {
-      Player().PlayIndex = at;
-      Player().PlayingIndex = at;
-      Player().OrderPos = at;
+      Core().PlayIndex = at;
+      Core().PlayingIndex = at;
+      Core().OrderPos = at;
       SetCurrentFile(GetEntry(at)->S2, at);
     }
     ASSERT_TRUE(UndoListEdit()) << c.what;
     EXPECT_EQ(TitlesNow(), (QStringList{"a", "b", "c", "d"})) << c.what;
-    EXPECT_EQ(GetEntry(Player().PlayIndex)->S1, now) << c.what;
-    EXPECT_EQ(GetEntry(Player().PlayingIndex.load())->S1, now) << c.what;
-    EXPECT_EQ(Player().OrderPos, Player().PlayIndex) << c.what << ": list order goes on from it";
+    EXPECT_EQ(GetEntry(Player().State().PlayIndex)->S1, now) << c.what;
+    EXPECT_EQ(GetEntry(Player().State().PlayingIndex.load())->S1, now) << c.what;
+    EXPECT_EQ(Player().State().OrderPos, Player().State().PlayIndex) << c.what << ": list order goes on from it";
   }
 }
 
 TEST_F(ListEdits, AnUndoKeepsTheRandomOrderAndAddsTheLineBack) {
   Titles({"a", "b", "c", "d", "e"});
-  Player().RandomOn = true;
+  Core().RandomOn = true;
   ASSERT_TRUE(DeleteEntry(1));  // "b"
-  Player().RandomOrder = {3, 0, 2, 1};  // e, a, d, c in the list left by the delete
-  Player().OrderPos = 1;
+  Core().RandomOrder = {3, 0, 2, 1};  // e, a, d, c in the list left by the delete
+  Core().OrderPos = 1;
   ASSERT_TRUE(UndoListEdit());
   QStringList order;
-  for (int index : Player().RandomOrder) order.append(GetEntry(index)->S1);
+  for (int index : Player().State().RandomOrder) order.append(GetEntry(index)->S1);
   EXPECT_EQ(order, (QStringList{"e", "a", "d", "c", "b"}));
-  EXPECT_EQ(Player().OrderPos, 1);
+  EXPECT_EQ(Player().State().OrderPos, 1);
 }
 
 TEST(QueriedTitles, JoinArtistTheAskedPartsAndTitle) {

@@ -7,6 +7,7 @@
 #include "music/MusicPlayer.h"
 #include "music/PlaylistReader.h"
 #include "music/SoundTypes.h"
+#include "music/PlayerCore.h"
 
 namespace {
 
@@ -49,12 +50,12 @@ TEST_F(ListEntries, AnEntryKeepsItsPathTitleExtensionSizeAndTime) {
   EXPECT_EQ(entry->Ext, QStringLiteral(".MP3"));
   EXPECT_EQ(entry->Size, 1234);
   EXPECT_EQ(entry->Time, QFileInfo(path).lastModified().toMSecsSinceEpoch());
-  EXPECT_EQ(Player().MusicTotalSize, 2468);
+  EXPECT_EQ(Player().State().MusicTotalSize, 2468);
   EXPECT_EQ(GetEntry(2), nullptr);
   EXPECT_EQ(GetEntry(-1), nullptr);
   ClearList();
   EXPECT_EQ(MusicCount(), 0);
-  EXPECT_EQ(Player().MusicTotalSize, 0);
+  EXPECT_EQ(Player().State().MusicTotalSize, 0);
 }
 
 TEST_F(ListEntries, ARelativePathBecomesFullWhenItNamesAFile) {
@@ -70,23 +71,23 @@ TEST_F(ListEntries, ARelativePathBecomesFullWhenItNamesAFile) {
 }
 
 TEST_F(ListEntries, ShuffleMakesAPermutationAndLeavesAnEmptyListsOrderAlone) {
-  Player().RandomOrder = {7, 8};
+  Core().RandomOrder = {7, 8};
   ShuffleList();
-  EXPECT_EQ(Player().RandomOrder, (std::vector<int>{7, 8}));
+  EXPECT_EQ(Player().State().RandomOrder, (std::vector<int>{7, 8}));
   FileFacts facts;
   for (int i = 0; i < 50; ++i)
     AddEntry(QStringLiteral("/nowhere/%1.mp3").arg(i), kListKindPlain, true, facts);
   ShuffleList();
-  ASSERT_EQ(Player().RandomOrder.size(), 50u);
-  EXPECT_EQ(std::set<int>(Player().RandomOrder.begin(), Player().RandomOrder.end()).size(), 50u);
-  EXPECT_EQ(*std::min_element(Player().RandomOrder.begin(), Player().RandomOrder.end()), 0);
-  EXPECT_EQ(*std::max_element(Player().RandomOrder.begin(), Player().RandomOrder.end()), 49);
+  ASSERT_EQ(Player().State().RandomOrder.size(), 50u);
+  EXPECT_EQ(std::set<int>(Player().State().RandomOrder.begin(), Player().State().RandomOrder.end()).size(), 50u);
+  EXPECT_EQ(*std::min_element(Player().State().RandomOrder.begin(), Player().State().RandomOrder.end()), 0);
+  EXPECT_EQ(*std::max_element(Player().State().RandomOrder.begin(), Player().State().RandomOrder.end()), 49);
 
-  Player().OrderPos = 3;
-  SetOrderPosOf(Player().RandomOrder[17]);
-  EXPECT_EQ(Player().OrderPos, 17);
+  Core().OrderPos = 3;
+  SetOrderPosOf(Player().State().RandomOrder[17]);
+  EXPECT_EQ(Player().State().OrderPos, 17);
   SetOrderPosOf(99);
-  EXPECT_EQ(Player().OrderPos, 17);
+  EXPECT_EQ(Player().State().OrderPos, 17);
 }
 
 TEST(FileTitle, IsTheNameWithoutItsLastExtension) {

@@ -3,6 +3,7 @@
 
 #include "list_test_support.h"
 #include "music/MusicPlayer.h"
+#include "music/PlayerCore.h"
 
 namespace {
 
@@ -26,68 +27,67 @@ class ListLoading : public FreshMusicState {
 };
 
 TEST_F(ListLoading, TwoFoldersLoadOneAfterTheOtherEachSorted) {
-  Player().MusicSources = a_ + u';' + b_;
+  Core().MusicSources = a_ + u';' + b_;
   LoadMusic(QString());
   EXPECT_EQ(Relative(), (QStringList{"A/Y.wav", "A/z.mp3", "B/a.mp3", "B/b.mp3"}));
-  Player().IncludeSubdirs = true;
+  Core().IncludeSubdirs = true;
   LoadMusic(QString());
   EXPECT_EQ(Relative(), (QStringList{"A/sub/x.mp3", "A/Y.wav", "A/z.mp3", "B/a.mp3", "B/b.mp3"}));
-  EXPECT_TRUE(Player().ListIdle);
+  EXPECT_TRUE(Player().State().ListIdle);
 }
 
 TEST_F(ListLoading, ALoadClosesWhatPlaysRecordsTheSourcesAndSetsThePlayOrder) {
   int loaded = 0;
   QObject watcher;
   QObject::connect(&Player(), &TMusicPlayer::ListLoaded, &watcher, [&] { ++loaded; });
-  Player().MusicSources = a_;
-  Player().OrderPos = 5;
-  Player().PlayIndex = 9;
+  Core().MusicSources = a_;
+  Core().OrderPos = 5;
+  Core().PlayIndex = 9;
   LoadMusic(QString());
   EXPECT_EQ(TakePlayerCommand(), kCommandClose);
   PlayerCommandDone();
-  EXPECT_EQ(Player().MusicHistory, QStringList{a_});
-  EXPECT_TRUE(Player().HistoryChanged);
+  EXPECT_EQ(Player().State().MusicHistory, QStringList{a_});
   EXPECT_EQ(loaded, 1);
-  EXPECT_EQ(Player().OrderPos, 0);
-  EXPECT_EQ(Player().PlayIndex, 0) << "a new list starts at its first entry";
-  EXPECT_EQ(Player().RandomOrder.size(), 2u);
-  EXPECT_TRUE(Player().SuppressAdvance);
-  EXPECT_FALSE(Player().IndexRequested);
+  EXPECT_EQ(Player().State().OrderPos, 0);
+  EXPECT_EQ(Player().State().PlayIndex, 0) << "a new list starts at its first entry";
+  EXPECT_EQ(Player().State().RandomOrder.size(), 2u);
+  EXPECT_TRUE(Player().State().SuppressAdvance);
+  EXPECT_FALSE(Player().State().IndexRequested);
 
-  Player().SuppressAdvance = false;
-  Player().RandomOn = true;
+  Core().SuppressAdvance = false;
+  Core().RandomOn = true;
   LoadMusic(tree_.Path(QStringLiteral("A/z.mp3")));
-  EXPECT_EQ(Player().PlayIndex, Player().RandomOrder.front())
+  EXPECT_EQ(Player().State().PlayIndex, Player().State().RandomOrder.front())
       << "in random order, at the first of its permutation";
-  EXPECT_TRUE(Player().IndexRequested);
-  EXPECT_EQ(Player().RequestedIndex, 1);
+  EXPECT_TRUE(Player().State().IndexRequested);
+  EXPECT_EQ(Player().State().RequestedIndex, 1);
 
-  Player().IndexRequested = false;
+  Core().IndexRequested = false;
   LoadMusic(tree_.Path(QStringLiteral("A/Z.MP3")));
-  EXPECT_FALSE(Player().IndexRequested) << "the selected path is matched exactly";
+  EXPECT_FALSE(Player().State().IndexRequested) << "the selected path is matched exactly";
 }
 
 TEST_F(ListLoading, ASecondLoadWhileOneRunsIsIgnored) {
   int nested = 0;
   QObject watcher;
   QObject::connect(&Player(), &TMusicPlayer::ListLoaded, &watcher, [&] {
-    Player().MusicSources = b_;
+    Core().MusicSources = b_;
     LoadMusic(QString());
     ++nested;
   });
-  Player().MusicSources = a_;
+  Core().MusicSources = a_;
   LoadMusic(QString());
   EXPECT_EQ(nested, 1);
   EXPECT_EQ(Relative(), (QStringList{"A/Y.wav", "A/z.mp3"}));
-  EXPECT_EQ(Player().MusicHistory, QStringList{a_});
+  EXPECT_EQ(Player().State().MusicHistory, QStringList{a_});
 }
 
 TEST_F(ListLoading, ASourceThatIsNotThereLoadsTheDefaultFolder) {
-  Player().MusicSources = tree_.Path(QStringLiteral("gone")) + QStringLiteral(";") + b_;
+  Core().MusicSources = tree_.Path(QStringLiteral("gone")) + QStringLiteral(";") + b_;
   LoadMusic(QString());
   EXPECT_EQ(Relative(), (QStringList{"Sound/default.mp3", "B/a.mp3", "B/b.mp3"}));
   SetDefaultMusicSource(tree_.Path(QStringLiteral("no Sound either")));
-  Player().MusicSources = tree_.Path(QStringLiteral("gone"));
+  Core().MusicSources = tree_.Path(QStringLiteral("gone"));
   LoadMusic(QString());
   EXPECT_EQ(MusicCount(), 0);
 }
@@ -96,7 +96,7 @@ TEST_F(ListLoading, APlaylistSourceLoadsItsEntriesAndAFileInAnotherFolderAloneFr
   const QString list = tree_.File(QStringLiteral("lists/mix.m3u"),
                                   "#EXTM3U\n#EXTINF:12,Named\n../B/b.mp3\n" +
                                       tree_.Path(QStringLiteral("A/z.mp3")).toUtf8() + "\n");
-  Player().MusicSources = list;
+  Core().MusicSources = list;
   LoadMusic(QString());
   ASSERT_EQ(Relative(), (QStringList{"B/b.mp3", "A/z.mp3"}));
   EXPECT_EQ(GetEntry(0)->S1, QStringLiteral("Named"));
@@ -105,20 +105,20 @@ TEST_F(ListLoading, APlaylistSourceLoadsItsEntriesAndAFileInAnotherFolderAloneFr
 }
 
 TEST_F(ListLoading, OpenRequestsReplaceOrExtendTheSources) {
-  Player().MusicSources = a_;
-  Player().OpenMode = kOpenDirectory;
-  Player().OpenTarget = b_;
-  Player().OpenRequested = true;
+  Core().MusicSources = a_;
+  Core().OpenMode = kOpenDirectory;
+  Core().OpenTarget = b_;
+  Core().OpenRequested = true;
   ApplyOpenRequest();
-  EXPECT_FALSE(Player().OpenRequested);
-  EXPECT_EQ(Player().MusicSources, b_);
+  EXPECT_FALSE(Player().State().OpenRequested);
+  EXPECT_EQ(Player().State().MusicSources, b_);
   EXPECT_EQ(Relative(), (QStringList{"B/a.mp3", "B/b.mp3"}));
 
   // Adding a folder appends its files and the folder.
-  Player().OpenMode = kAddDirectory;
-  Player().OpenTarget = a_;
+  Core().OpenMode = kAddDirectory;
+  Core().OpenTarget = a_;
   ApplyOpenRequest();
-  EXPECT_EQ(Player().MusicSources, b_ + u';' + a_);
+  EXPECT_EQ(Player().State().MusicSources, b_ + u';' + a_);
   EXPECT_EQ(Relative(), (QStringList{"B/a.mp3", "B/b.mp3", "A/Y.wav", "A/z.mp3"}));
 
   // Adding one that is a source already does nothing at all.
@@ -131,28 +131,28 @@ TEST_F(ListLoading, OpenRequestsReplaceOrExtendTheSources) {
   // File names differ by case here: "a" is another folder than "A".
   const QString lower = tree_.Folder(QStringLiteral("a"));
   tree_.File(QStringLiteral("a/lower.mp3"));
-  Player().OpenTarget = lower;
+  Core().OpenTarget = lower;
   ApplyOpenRequest();
-  EXPECT_EQ(Player().MusicSources, b_ + u';' + a_ + u';' + lower);
+  EXPECT_EQ(Player().State().MusicSources, b_ + u';' + a_ + u';' + lower);
   EXPECT_EQ(MusicCount(), before + 1);
 }
 
 TEST_F(ListLoading, TheTickAppliesARequestOnlyWhenTheThreadAndTheListAreFree) {
-  Player().OpenMode = kOpenDirectory;
-  Player().OpenTarget = a_;
+  Core().OpenMode = kOpenDirectory;
+  Core().OpenTarget = a_;
   EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "nothing requested";
-  Player().OpenRequested = true;
+  Core().OpenRequested = true;
   PostPlayerCommand(kCommandPause);
   EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "a command is pending";
   TakePlayerCommand();
   EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "a command is being carried out";
   PlayerCommandDone();
-  Player().ListIdle = false;
+  Core().ListIdle = false;
   EXPECT_FALSE(ApplyOpenRequestWhenDue()) << "a load runs";
-  Player().ListIdle = true;
+  Core().ListIdle = true;
   EXPECT_TRUE(ApplyOpenRequestWhenDue());
-  EXPECT_FALSE(Player().OpenRequested);
-  EXPECT_TRUE(Player().PlayOn) << "a requested load switches music on";
+  EXPECT_FALSE(Player().State().OpenRequested);
+  EXPECT_TRUE(Player().State().PlayOn) << "a requested load switches music on";
   EXPECT_EQ(MusicCount(), 2);
 }
 

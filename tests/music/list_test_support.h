@@ -13,6 +13,7 @@
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
+#include "music/PlayerCore.h"
 
 // A temporary folder; files and folders are made below it by relative paths.
 class TestTree {
@@ -46,13 +47,13 @@ class FreshMusicState : public ::testing::Test {
   void SetUp() override {
     SetDefaultMusicSource(tree_.Path(QStringLiteral("Sound")));
     SetScanTiming({});
-    Player().PlayOn = false;
-    Player().RandomOn = false;
+    Core().PlayOn = false;
+    Core().RandomOn = false;
   }
   void TearDown() override { SetScanTiming({}); }
   static QStringList EntryPaths() {
     QStringList paths;
-    for (const auto& entry : Player().MusicList) paths.append(entry->S2);
+    for (const auto& entry : Player().State().MusicList) paths.append(entry->S2);
     return paths;
   }
 

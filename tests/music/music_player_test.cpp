@@ -12,6 +12,7 @@
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
 #include "hand_clock.h"
+#include "music/PlayerCore.h"
 
 namespace {
 
@@ -37,27 +38,25 @@ TEST(MusicPlayer, ANewPlayerStartsFreshWhateverTheLastOneWasLeftWith) {
     ASSERT_TRUE(AddEntry(QStringLiteral("/music/a.mp3"), 0, true, FileFacts{}));
     ASSERT_TRUE(AddEntry(QStringLiteral("/music/b.mp3"), 0, true, FileFacts{}));
     ASSERT_TRUE(MoveEntry(0, 1));
-    used.PlayIndex = 1;
-    used.MusicSources = QStringLiteral("/music");
-    used.ListIdle = false;
-    used.PlayOn = false;
-    used.PlayerMode = kModePlaying;
+    Core(used).PlayIndex = 1;
+    Core(used).MusicSources = QStringLiteral("/music");
+    Core(used).ListIdle = false;
+    Core(used).PlayOn = false;
+    Core(used).PlayerMode = PlaybackMode::Playing;
     SetCurrentFile(QStringLiteral("/music/b.mp3"), 1);
     PostPlayerCommand(kCommandOpen);
-    SetPlayerControlHooks({.showMessage = [](const QString&) {}});
   }
   EXPECT_FALSE(TMusicPlayer::Exists());
   TMusicPlayer fresh;
   EXPECT_EQ(MusicCount(), 0);
-  EXPECT_EQ(fresh.MusicTotalSize, 0);
-  EXPECT_EQ(fresh.PlayIndex, 0);
-  EXPECT_TRUE(fresh.MusicSources.isEmpty());
-  EXPECT_TRUE(fresh.ListIdle);
-  EXPECT_TRUE(fresh.PlayOn);
-  EXPECT_EQ(fresh.PlayerMode.load(), kModeStopped);
+  EXPECT_EQ(fresh.State().MusicTotalSize, 0);
+  EXPECT_EQ(fresh.State().PlayIndex, 0);
+  EXPECT_TRUE(fresh.State().MusicSources.isEmpty());
+  EXPECT_TRUE(fresh.State().ListIdle);
+  EXPECT_TRUE(fresh.State().PlayOn);
+  EXPECT_EQ(fresh.State().PlayerMode.load(), PlaybackMode::Stopped);
   EXPECT_TRUE(CurrentFile().isEmpty());
   EXPECT_FALSE(PlayerCommandPending());
-  EXPECT_FALSE(fresh.ControlHooks.showMessage);
   EXPECT_FALSE(UndoListEdit());
 }
 
@@ -65,31 +64,31 @@ TEST(MusicPlayer, ANewPlayerStartsFreshWhateverTheLastOneWasLeftWith) {
 
 TEST(MusicPlayer, TheHeardPositionGoesOnFromTheLastPublishedAtThePlayingSpeed) {
   TMusicPlayer player;
-  player.TrackLength = 10000;
+  Core(player).TrackLength = 10000;
   struct Case {
     int speed;
     int published;
-    int mode;
+    PlaybackMode mode;
     bool advancing;
     int heard;  // 200 ms later
   };
   const Case cases[] = {
-      {1000, 3000, kModePlaying, true, 3200},
-      {2000, 3000, kModePlaying, true, 3400},
-      {500, 3000, kModePlaying, true, 3100},
-      {1000, 3000, kModePaused, true, 3000},
-      {1000, 3000, kModeStopped, true, 3000},
-      {1000, 3000, kModePlaying, false, 3000},  // the output has not moved yet
-      {2000, 9800, kModePlaying, true, 10000},  // never past the end
+      {1000, 3000, PlaybackMode::Playing, true, 3200},
+      {2000, 3000, PlaybackMode::Playing, true, 3400},
+      {500, 3000, PlaybackMode::Playing, true, 3100},
+      {1000, 3000, PlaybackMode::Paused, true, 3000},
+      {1000, 3000, PlaybackMode::Stopped, true, 3000},
+      {1000, 3000, PlaybackMode::Playing, false, 3000},  // the output has not moved yet
+      {2000, 9800, PlaybackMode::Playing, true, 10000},  // never past the end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
     // Just before the clock's count wraps, so that each case goes across the wrap.
     HandClock clock(0xffffff9cu);
-    player.PlaySpeed = c.speed;
-    player.PlayerMode = c.mode;
-    player.PublishPosition(c.published, c.advancing);
-    EXPECT_EQ(player.TrackPosition.load(), c.published);
+    Core(player).PlaySpeed = c.speed;
+    Core(player).PlayerMode = c.mode;
+    Core(player).PublishPosition(c.published, c.advancing);
+    EXPECT_EQ(player.State().TrackPosition.load(), c.published);
     EXPECT_EQ(player.HeardPosition(), c.published) << "no time has passed";
     clock.Advance(200);
     EXPECT_EQ(player.HeardPosition(), c.heard);

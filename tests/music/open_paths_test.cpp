@@ -17,6 +17,7 @@
 #include "music/MusicPlayer.h"
 #include "music/SourceCommands.h"
 #include "shell/AttentionHelpers.h"
+#include "music/PlayerCore.h"
 
 namespace {
 
@@ -53,42 +54,44 @@ class OpenPaths : public FreshMusicState {
     tree_.File(QStringLiteral("Музыка/cover.jpg"));
     list_ = tree_.File(QStringLiteral("lists/Mix.M3U"), QByteArray("x.mp3\n"));
     text_ = tree_.File(QStringLiteral("lists/notes.txt"));
-    SetMusicListHooks({.savePlacement = [this] { ++placementSaved_; },
-                       .showMusicWindow = [this] { ++windowShown_; }});
+    QObject::connect(&Player(), &TMusicPlayer::ListWindowWanted, &dialogScope_, [this](ListWindowCall call) {
+      EXPECT_EQ(call, ListWindowCall::Bring);
+      ++windowShown_;
+    });
   }
   QString folder_, first_, second_, list_, text_;
-  int placementSaved_ = 0, windowShown_ = 0;
+  int windowShown_ = 0;
   QObject dialogScope_;
 };
 
 TEST_F(OpenPaths, ASoundFileLoadsItsFolderAndIsRequested) {
-  Player().MusicSources = QStringLiteral("/somewhere/else;/and/more");
+  Core().MusicSources = QStringLiteral("/somewhere/else;/and/more");
   OpenSoundPath(second_);
-  EXPECT_EQ(Player().MusicSources, folder_);
-  EXPECT_EQ(Player().OpenMode, kOpenDirectory);
-  EXPECT_EQ(Player().OpenTarget, folder_);
+  EXPECT_EQ(Player().State().MusicSources, folder_);
+  EXPECT_EQ(Player().State().OpenMode, kOpenDirectory);
+  EXPECT_EQ(Player().State().OpenTarget, folder_);
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
-  EXPECT_TRUE(Player().IndexRequested);
-  EXPECT_EQ(Player().RequestedIndex, 1);
-  EXPECT_TRUE(Player().PlayOn);
-  EXPECT_EQ(placementSaved_, 1);
-  EXPECT_FALSE(Player().OpenRequested);
+  EXPECT_TRUE(Player().State().IndexRequested);
+  EXPECT_EQ(Player().State().RequestedIndex, 1);
+  EXPECT_TRUE(Player().State().PlayOn);
+  EXPECT_EQ(windowShown_, 0) << "a path from outside leaves the playlist window as it is";
+  EXPECT_FALSE(Player().State().OpenRequested);
 }
 
 TEST_F(OpenPaths, ARelativePathOrAShortcutReachesTheSameFile) {
   const QString link = tree_.Path(QStringLiteral("link to second.mp3"));
   ASSERT_EQ(::symlink(QFile::encodeName(second_).constData(), QFile::encodeName(link).constData()), 0);
   OpenSoundPath(link);
-  EXPECT_EQ(Player().MusicSources, folder_);
-  EXPECT_EQ(Player().RequestedIndex, 1);
+  EXPECT_EQ(Player().State().MusicSources, folder_);
+  EXPECT_EQ(Player().State().RequestedIndex, 1);
 
-  Player().IndexRequested = false;
+  Core().IndexRequested = false;
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(tree_.Path(QStringLiteral("lists"))));
   OpenSoundPath(QStringLiteral("../Музыка/./01 first.mp3"));
   QDir::setCurrent(previous);
-  EXPECT_TRUE(Player().IndexRequested);
-  EXPECT_EQ(Player().RequestedIndex, 0);
+  EXPECT_TRUE(Player().State().IndexRequested);
+  EXPECT_EQ(Player().State().RequestedIndex, 0);
 }
 
 class PlaylistsAndFolders : public OpenPaths {
@@ -102,109 +105,109 @@ class PlaylistsAndFolders : public OpenPaths {
 };
 
 TEST_F(PlaylistsAndFolders, OpenAsTheOnlySourceAndOtherFilesAreIgnored) {
-  Player().MusicSources = folder_;
+  Core().MusicSources = folder_;
   EXPECT_TRUE(OpenSoundPaths({list_}));
-  EXPECT_EQ(Player().MusicSources, list_);
+  EXPECT_EQ(Player().State().MusicSources, list_);
   EXPECT_EQ(EntryPaths(), (QStringList{listed_}));
-  EXPECT_FALSE(Player().IndexRequested);
-  EXPECT_TRUE(Player().PlayOn);
+  EXPECT_FALSE(Player().State().IndexRequested);
+  EXPECT_TRUE(Player().State().PlayOn);
 
   // A folder opens as "Открыть директорию" of it does, from its first entry.
   EXPECT_TRUE(OpenSoundPaths({folder_ + u'/'}));
-  EXPECT_EQ(Player().MusicSources, folder_);
+  EXPECT_EQ(Player().State().MusicSources, folder_);
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
-  EXPECT_EQ(Player().PlayIndex, 0);
-  EXPECT_TRUE(Player().SuppressAdvance);
+  EXPECT_EQ(Player().State().PlayIndex, 0);
+  EXPECT_TRUE(Player().State().SuppressAdvance);
 
-  Player().PlayOn = false;
+  Core().PlayOn = false;
   for (const QString& ignored : {text_, tree_.Path(QStringLiteral("Музыка/cover.jpg")),
                                  tree_.Path(QStringLiteral("gone.mp3")), QString()}) {
     EXPECT_FALSE(OpenSoundPaths({ignored})) << ignored.toStdString();
-    EXPECT_EQ(Player().MusicSources, folder_) << ignored.toStdString();
+    EXPECT_EQ(Player().State().MusicSources, folder_) << ignored.toStdString();
     EXPECT_EQ(MusicCount(), 2);
   }
-  EXPECT_FALSE(Player().PlayOn);
+  EXPECT_FALSE(Player().State().PlayOn);
 }
 
 TEST_F(PlaylistsAndFolders, SeveralPathsOpenTheFirstAndAddTheOthersOnce) {
   // The first sound file's folder plays from that file; other lists and folders are loaded after
   // it as sources, other sound files are added once each.
   EXPECT_TRUE(OpenSoundPaths({text_, second_, elsewhere_, first_, list_, elsewhere_, second_}));
-  EXPECT_EQ(Player().MusicSources, folder_ + u';' + list_);
+  EXPECT_EQ(Player().State().MusicSources, folder_ + u';' + list_);
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_, listed_, elsewhere_}));
-  EXPECT_TRUE(Player().IndexRequested);
-  EXPECT_EQ(Player().RequestedIndex, 1);
-  EXPECT_EQ(Player().MusicHistory.value(0), Player().MusicSources) << "one load, one history entry";
-  EXPECT_EQ(Player().MusicHistory.size(), 1);
+  EXPECT_TRUE(Player().State().IndexRequested);
+  EXPECT_EQ(Player().State().RequestedIndex, 1);
+  EXPECT_EQ(Player().State().MusicHistory.value(0), Player().State().MusicSources) << "one load, one history entry";
+  EXPECT_EQ(Player().State().MusicHistory.size(), 1);
 }
 
 TEST_F(PlaylistsAndFolders, ARequestOfAnEarlierOpenDoesNotApplyToALaterSource) {
   OpenSoundPath(second_);
-  ASSERT_TRUE(Player().IndexRequested);
+  ASSERT_TRUE(Player().State().IndexRequested);
   // Handed over before the tick took the request: the list is another list.
   OpenSoundPath(list_);
-  EXPECT_FALSE(Player().IndexRequested);
-  EXPECT_EQ(Player().PlayIndex, 0);
+  EXPECT_FALSE(Player().State().IndexRequested);
+  EXPECT_EQ(Player().State().PlayIndex, 0);
 }
 
 TEST_F(PlaylistsAndFolders, PathsThatComeDuringALoadWaitForItAndChangeNothingBefore) {
-  Player().MusicSources = folder_;
+  Core().MusicSources = folder_;
   LoadMusic(QString());
   ClearPlayerCommands();
-  Player().ListIdle = false;  // a folder scan runs and lets the hand-over through
+  Core().ListIdle = false;  // a folder scan runs and lets the hand-over through
   EXPECT_TRUE(OpenSoundPaths({elsewhere_}));
-  EXPECT_EQ(Player().MusicSources, folder_) << "nothing is stored for a source not loaded";
+  EXPECT_EQ(Player().State().MusicSources, folder_) << "nothing is stored for a source not loaded";
   EXPECT_EQ(EntryPaths(), (QStringList{first_, second_}));
   PlayerTick();
-  EXPECT_EQ(Player().MusicSources, folder_) << "still busy";
-  Player().ListIdle = true;
+  EXPECT_EQ(Player().State().MusicSources, folder_) << "still busy";
+  Core().ListIdle = true;
   PlayerTick();
-  EXPECT_EQ(Player().MusicSources, QFileInfo(elsewhere_).absolutePath());
+  EXPECT_EQ(Player().State().MusicSources, QFileInfo(elsewhere_).absolutePath());
   EXPECT_EQ(EntryPaths(), QStringList{elsewhere_});
   EXPECT_EQ(CurrentFile(), elsewhere_) << "the same tick starts the file";
 }
 
 TEST_F(OpenPaths, DropsOpenTheirFirstFile) {
   DropFiles({second_, first_});
-  EXPECT_EQ(Player().RequestedIndex, 1);
-  Player().IndexRequested = false;
+  EXPECT_EQ(Player().State().RequestedIndex, 1);
+  Core().IndexRequested = false;
   QMimeData data;
   data.setUrls({QUrl(QStringLiteral("https://example.com/a.mp3")), QUrl::fromLocalFile(first_)});
   DropMimeData(&data);
-  EXPECT_TRUE(Player().IndexRequested);
-  EXPECT_EQ(Player().RequestedIndex, 0);
+  EXPECT_TRUE(Player().State().IndexRequested);
+  EXPECT_EQ(Player().State().RequestedIndex, 0);
   DropFiles({});
   DropMimeData(nullptr);
 }
 
 TEST_F(OpenPaths, APathDroppedOnThePlaylistWindowIsTakenWhenForced) {
   OpenPathInWindow(false, folder_);
-  EXPECT_FALSE(Player().OpenRequested) << "neither forced nor with Shift";
+  EXPECT_FALSE(Player().State().OpenRequested) << "neither forced nor with Shift";
   EXPECT_EQ(windowShown_, 0);
 
   OpenPathInWindow(true, folder_);
-  EXPECT_TRUE(Player().OpenRequested);
-  EXPECT_EQ(Player().OpenTarget, folder_);
+  EXPECT_TRUE(Player().State().OpenRequested);
+  EXPECT_EQ(Player().State().OpenTarget, folder_);
   EXPECT_EQ(windowShown_, 1);
 
-  Player().OpenRequested = false;
-  Player().MusicSources = folder_;
+  Core().OpenRequested = false;
+  Core().MusicSources = folder_;
   OpenPathInWindow(true, list_);
-  EXPECT_TRUE(Player().OpenRequested);
-  EXPECT_TRUE(Player().MusicSources.isEmpty());
-  EXPECT_EQ(Player().OpenTarget, list_);
+  EXPECT_TRUE(Player().State().OpenRequested);
+  EXPECT_TRUE(Player().State().MusicSources.isEmpty());
+  EXPECT_EQ(Player().State().OpenTarget, list_);
 
-  Player().OpenRequested = false;
+  Core().OpenRequested = false;
   OpenPathInWindow(true, first_);
-  EXPECT_FALSE(Player().OpenRequested);
-  EXPECT_EQ(Player().MusicSources, folder_);
-  EXPECT_EQ(Player().RequestedIndex, 0);
-  EXPECT_TRUE(Player().IndexRequested);
+  EXPECT_FALSE(Player().State().OpenRequested);
+  EXPECT_EQ(Player().State().MusicSources, folder_);
+  EXPECT_EQ(Player().State().RequestedIndex, 0);
+  EXPECT_TRUE(Player().State().IndexRequested);
   EXPECT_EQ(windowShown_, 3);
 }
 
 TEST_F(OpenPaths, TheFolderCommandsPickAFolderStartingAtTheFirstSource) {
-  Player().MusicSources = folder_ + QStringLiteral(";/elsewhere");
+  Core().MusicSources = folder_ + QStringLiteral(";/elsewhere");
   QString title;
   QString startDir;
   bool glideDuring = true;
@@ -222,9 +225,9 @@ TEST_F(OpenPaths, TheFolderCommandsPickAFolderStartingAtTheFirstSource) {
   EXPECT_EQ(startDir, folder_);
   EXPECT_FALSE(glideDuring);
   EXPECT_TRUE(GlideEnabled());
-  EXPECT_EQ(Player().OpenMode, kAddDirectory);
-  EXPECT_EQ(Player().OpenTarget, tree_.Path(QStringLiteral("lists")));
-  EXPECT_TRUE(Player().OpenRequested);
+  EXPECT_EQ(Player().State().OpenMode, kAddDirectory);
+  EXPECT_EQ(Player().State().OpenTarget, tree_.Path(QStringLiteral("lists")));
+  EXPECT_TRUE(Player().State().OpenRequested);
 }
 
 TEST_F(OpenPaths, TheListCommandsOpenAListAsADirectoryRequestAndCancelChangesNothing) {
@@ -238,15 +241,15 @@ TEST_F(OpenPaths, TheListCommandsOpenAListAsADirectoryRequestAndCancelChangesNot
     static_cast<QDialog*>(dialog)->accept();
   });
   MusicSourceCommand(nullptr, kSourceOpenList);
-  EXPECT_EQ(Player().OpenMode, kOpenDirectory);
-  EXPECT_EQ(Player().OpenTarget, list_);
-  EXPECT_TRUE(Player().OpenRequested);
+  EXPECT_EQ(Player().State().OpenMode, kOpenDirectory);
+  EXPECT_EQ(Player().State().OpenTarget, list_);
+  EXPECT_TRUE(Player().State().OpenRequested);
 
-  Player().OpenRequested = false;
+  Core().OpenRequested = false;
   WhenDialogShows(&dialogScope_, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
   MusicSourceCommand(nullptr, kSourceAddList);
-  EXPECT_EQ(Player().OpenMode, kAddDirectory);
-  EXPECT_FALSE(Player().OpenRequested);
+  EXPECT_EQ(Player().State().OpenMode, kAddDirectory);
+  EXPECT_FALSE(Player().State().OpenRequested);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "music/MusicEngine.h"
 #include "music/MusicPlayer.h"
 #include "music/PlayerControl.h"
+#include "music/PlayerCore.h"
 
 #include <QTimer>
 
@@ -20,20 +21,19 @@ class PlayerControlTest : public FreshMusicState {
  protected:
   void SetUp() override {
     FreshMusicState::SetUp();
-    Player().PlayOn = true;
+    Core().PlayOn = true;
     QObject::connect(&Player(), &TMusicPlayer::CaptionChanged, &watcher_,
                      [this](const QString& c) { captions_.append(c); });
-    SetPlayerControlHooks({
-        .showMessage = [this](const QString& m) { messages_.append(m); },
-        .keepAwake = [this] { ++keepAwake_; },
-    });
+    QObject::connect(&Player(), &TMusicPlayer::MessageWanted, &watcher_,
+                     [this](const QString& m) { messages_.append(m); });
+    QObject::connect(&Player(), &TMusicPlayer::DisplayInUse, &watcher_, [this] { ++keepAwake_; });
   }
 
   // A list of n entries named 1.mp3 .. n.mp3, loaded as a start would load it.
   void LoadEntries(int n) {
     const QString folder = tree_.Folder(QStringLiteral("m"));
     for (int i = 1; i <= n; ++i) tree_.File(QStringLiteral("m/%1.mp3").arg(i));
-    Player().MusicSources = folder;
+    Core().MusicSources = folder;
     LoadMusic(QString());
     ClearPlayerCommands();
   }
@@ -53,12 +53,12 @@ class PlayerControlTest : public FreshMusicState {
   }
 
   // The playback thread's side of one tick: the command carried out, the mode it leaves.
-  int ThreadTakes(int modeAfterOpen = kModePlaying) {
+  int ThreadTakes(PlaybackMode modeAfterOpen = PlaybackMode::Playing) {
     const int command = TakePlayerCommand();
-    if (command == kCommandOpen) Player().PlayerMode = modeAfterOpen;
-    if (command == kCommandClose) Player().PlayerMode = kModeStopped;
-    if (command == kCommandPause) Player().PlayerMode = kModePaused;
-    if (command == kCommandResume) Player().PlayerMode = kModePlaying;
+    if (command == kCommandOpen) Core().PlayerMode = modeAfterOpen;
+    if (command == kCommandClose) Core().PlayerMode = PlaybackMode::Stopped;
+    if (command == kCommandPause) Core().PlayerMode = PlaybackMode::Paused;
+    if (command == kCommandResume) Core().PlayerMode = PlaybackMode::Playing;
     if (command != kCommandNone) PlayerCommandDone();
     return command;
   }
@@ -69,10 +69,10 @@ class PlayerControlTest : public FreshMusicState {
     const QString before = CurrentFile();
     const int command = ThreadTakes();
     if (command != kCommandOpen) return -1;
-    EXPECT_EQ(Player().PlayingIndex.load(), Player().PlayIndex);
-    EXPECT_EQ(CurrentFile(), GetEntry(Player().PlayIndex)->S2);
+    EXPECT_EQ(Player().State().PlayingIndex.load(), Player().State().PlayIndex);
+    EXPECT_EQ(CurrentFile(), GetEntry(Player().State().PlayIndex)->S2);
     (void)before;
-    return Player().PlayIndex;
+    return Player().State().PlayIndex;
   }
 
   QObject watcher_;  // the captions are followed while the test lives
@@ -95,7 +95,7 @@ TEST_F(PlayerControlTest, SequentialOrderWrapsBothWays) {
 }
 
 TEST_F(PlayerControlTest, RandomOrderVisitsEveryEntryOnceBeforeRepeating) {
-  Player().RandomOn = true;
+  Core().RandomOn = true;
   LoadEntries(7);
   std::vector<int> seen;
   for (int i = 0; i < 14; ++i) {
@@ -107,7 +107,7 @@ TEST_F(PlayerControlTest, RandomOrderVisitsEveryEntryOnceBeforeRepeating) {
       << "the walk repeats the same permutation";
 
   // Backwards through the same permutation.
-  const int here = Player().PlayIndex;
+  const int here = Player().State().PlayIndex;
   PreviousTrack();
   Step();
   NextTrack();
@@ -118,19 +118,19 @@ TEST_F(PlayerControlTest, TheEndOfATrackStartsTheNextAndNothingStartsWhileOneRun
   LoadEntries(3);
   EXPECT_EQ(Step(), 0);
   EXPECT_EQ(Step(), -1) << "playing: nothing to do";
-  Player().PlayerMode = kModeOpening;
+  Core().PlayerMode = PlaybackMode::Opening;
   EXPECT_EQ(Step(), -1);
-  Player().PlayerMode = kModeStopped;  // the file ended
+  Core().PlayerMode = PlaybackMode::Stopped;  // the file ended
   EXPECT_EQ(Step(), 1);
 
   // While the thread still carries out a command the tick waits.
-  Player().PlayerMode = kModeStopped;
+  Core().PlayerMode = PlaybackMode::Stopped;
   PostPlayerCommand(kCommandSpeed);
   PlayerTick();
   EXPECT_EQ(LastPostedCommand(), kCommandSpeed);
   TakePlayerCommand();
   PlayerTick();
-  EXPECT_EQ(Player().PlayIndex, 1) << "the taken command is not done yet";
+  EXPECT_EQ(Player().State().PlayIndex, 1) << "the taken command is not done yet";
   PlayerCommandDone();
   EXPECT_EQ(Step(), 2);
 }
@@ -139,30 +139,30 @@ TEST_F(PlayerControlTest, PauseThenNextStartsTheNextTrackUnpaused) {
   LoadEntries(3);
   Step();
   PauseToggle();
-  EXPECT_TRUE(Player().PauseOn);
+  EXPECT_TRUE(Player().State().PauseOn);
   EXPECT_EQ(ThreadTakes(), kCommandPause);
   NextTrack();
-  EXPECT_FALSE(Player().PauseOn);
+  EXPECT_FALSE(Player().State().PauseOn);
   EXPECT_EQ(Step(), 1);
-  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Playing);
 }
 
 TEST_F(PlayerControlTest, ToBeginningOnlyWhilePlayingOrPaused) {
   LoadEntries(2);
-  for (int mode : {kModeStopped, kModeOpening}) {
-    Player().PlayerMode = mode;
+  for (PlaybackMode mode : {PlaybackMode::Stopped, PlaybackMode::Opening}) {
+    Core().PlayerMode = mode;
     ToBeginning();
-    EXPECT_FALSE(PlayerCommandPending()) << mode;
+    EXPECT_FALSE(PlayerCommandPending()) << static_cast<int>(mode);
   }
-  for (int mode : {kModePlaying, kModePaused}) {
-    Player().PlayerMode = mode;
-    Player().PauseOn = true;
-    Player().SeekPosition = 1234;
+  for (PlaybackMode mode : {PlaybackMode::Playing, PlaybackMode::Paused}) {
+    Core().PlayerMode = mode;
+    Core().PauseOn = true;
+    Core().SeekPosition = 1234;
     ToBeginning();
-    EXPECT_EQ(TakePlayerCommand(), kCommandSeek) << mode;
+    EXPECT_EQ(TakePlayerCommand(), kCommandSeek) << static_cast<int>(mode);
     PlayerCommandDone();
-    EXPECT_EQ(Player().SeekPosition.load(), 0);
-    EXPECT_FALSE(Player().PauseOn);
+    EXPECT_EQ(Player().State().SeekPosition.load(), 0);
+    EXPECT_FALSE(Player().State().PauseOn);
   }
 }
 
@@ -172,15 +172,15 @@ TEST_F(PlayerControlTest, MusicOffClosesAndOnRestartsTheSameEntry) {
   NextTrack();
   EXPECT_EQ(Step(), 1);
   PlayToggle();
-  EXPECT_FALSE(Player().PlayOn);
+  EXPECT_FALSE(Player().State().PlayOn);
   // Off: the open file is closed once something is open. A stand-in engine says so.
   const bool hadEngine = Engine() != nullptr;
   ASSERT_FALSE(hadEngine);
-  Player().MciDeviceId = 3;
+  Core().MidiDeviceId = 3;
   PlayerTick();
   EXPECT_EQ(ThreadTakes(), kCommandClose);
   EXPECT_EQ(captions_.last(), QString()) << "the caption is the bare name again";
-  Player().MciDeviceId = 0;
+  Core().MidiDeviceId = 0;
   PlayToggle();
   EXPECT_EQ(Step(), 1) << "the current entry starts again, not the next";
 }
@@ -189,19 +189,19 @@ TEST_F(PlayerControlTest, AnUnplayableFileIsReportedOnceAndMusicStaysOff) {
   LoadEntries(3);
   Step();
   // The thread could not open it.
-  Player().PlayerMode = kModeStopped;
-  Player().OpenFailed = true;
+  Core().PlayerMode = PlaybackMode::Stopped;
+  Core().OpenFailed = true;
   for (int i = 0; i < 5; ++i) Step();
   ASSERT_EQ(messages_.size(), 1);
   EXPECT_EQ(messages_.first(), u"Не удалось открыть файл 1.mp3!\nМузыка отключена.");
-  EXPECT_FALSE(Player().PlayOn);
-  EXPECT_FALSE(Player().OpenFailed.load());
-  EXPECT_EQ(Player().PlayIndex, 0) << "the player does not run through the rest of the list";
+  EXPECT_FALSE(Player().State().PlayOn);
+  EXPECT_FALSE(Player().State().OpenFailed.load());
+  EXPECT_EQ(Player().State().PlayIndex, 0) << "the player does not run through the rest of the list";
 }
 
 TEST_F(PlayerControlTest, AnEmptyListSwitchesMusicOffWithACaption) {
   PlayerTick();
-  EXPECT_FALSE(Player().PlayOn);
+  EXPECT_FALSE(Player().State().PlayOn);
   EXPECT_EQ(captions_.last(), u"Звуковые файлы не найдены");
   EXPECT_FALSE(PlayerCommandPending());
 }
@@ -209,29 +209,29 @@ TEST_F(PlayerControlTest, AnEmptyListSwitchesMusicOffWithACaption) {
 TEST_F(PlayerControlTest, ARequestedEntryStartsUnlessItIsTheOnePlaying) {
   LoadEntries(4);
   Step();
-  Player().RequestedIndex = 2;
-  Player().IndexRequested = true;
+  Core().RequestedIndex = 2;
+  Core().IndexRequested = true;
   EXPECT_EQ(Step(), 2);
-  EXPECT_EQ(Player().OrderPos, 2);
-  Player().RequestedIndex = 2;
-  Player().IndexRequested = true;
-  Player().SuppressAdvance = true;
+  EXPECT_EQ(Player().State().OrderPos, 2);
+  Core().RequestedIndex = 2;
+  Core().IndexRequested = true;
+  Core().SuppressAdvance = true;
   EXPECT_EQ(Step(), -1);
-  EXPECT_FALSE(Player().SuppressAdvance);
+  EXPECT_FALSE(Player().State().SuppressAdvance);
 }
 
 TEST_F(PlayerControlTest, TheFileTheUserOpensIsTheOneThatPlays) {
   for (const bool random : {false, true}) {
     ResetMusicSources();
-    Player().RandomOn = random;
-    Player().PlayerMode = kModeStopped;
+    Core().RandomOn = random;
+    Core().PlayerMode = PlaybackMode::Stopped;
     const QStringList files = MakeFolder(random ? QStringLiteral("r") : QStringLiteral("s"), 5);
     // Nothing has played yet, so PlayIndex is 0 already: the request must still start it.
     OpenSoundPath(files[0]);
     EXPECT_EQ(StepAfterLoad(), 0) << random;
     EXPECT_EQ(captions_.last(), u"1. 1") << random;
     EXPECT_EQ(Step(), -1) << "it plays on; the tick does not step past it";
-    EXPECT_EQ(Player().PlayIndex, 0);
+    EXPECT_EQ(Player().State().PlayIndex, 0);
     OpenSoundPath(files[3]);
     EXPECT_EQ(StepAfterLoad(), 3) << random;
   }
@@ -254,10 +254,10 @@ TEST_F(PlayerControlTest, ANewlyOpenedListStartsAtItsFirstEntryAndStepsOnFromThe
   }
 
   // In random order the new list starts at an entry of its permutation and walks all of it.
-  Player().RandomOn = true;
+  Core().RandomOn = true;
   OpenSoundPaths({tree_.Path(QStringLiteral("b"))});
   std::set<int> started{StepAfterLoad()};
-  EXPECT_EQ(*started.begin(), Player().RandomOrder.front());
+  EXPECT_EQ(*started.begin(), Player().State().RandomOrder.front());
   for (int i = 0; i < 2; ++i) {
     NextTrack();
     started.insert(Step());
@@ -276,15 +276,15 @@ TEST_F(PlayerControlTest, AddingAFolderOrAListKeepsTheTrackThatPlays) {
   for (const auto& add : adds) {
     OpenSoundPath(a[1]);
     EXPECT_EQ(StepAfterLoad(), 1);
-    Player().OpenMode = add.mode;
-    Player().OpenTarget = add.target;
-    Player().OpenRequested = true;
+    Core().OpenMode = add.mode;
+    Core().OpenTarget = add.target;
+    Core().OpenRequested = true;
     PlayerTick();
     EXPECT_EQ(MusicCount(), 5) << add.mode;
     EXPECT_EQ(ThreadTakes(), kCommandNone) << "nothing closed, nothing restarted";
-    EXPECT_EQ(Player().PlayIndex, 1);
+    EXPECT_EQ(Player().State().PlayIndex, 1);
     EXPECT_EQ(Step(), -1) << "it plays on";
-    Player().PlayerMode = kModeStopped;  // it ended: the walk goes on from it
+    Core().PlayerMode = PlaybackMode::Stopped;  // it ended: the walk goes on from it
     EXPECT_EQ(Step(), 2) << add.mode;
   }
 }
@@ -295,25 +295,25 @@ TEST_F(PlayerControlTest, AfterAnUnplayableFileMusicOnStartsTheEntryAfterIt) {
   NextTrack();
   EXPECT_EQ(Step(), 1);
   // Entry 2 (index 1) could not be opened.
-  Player().PlayerMode = kModeStopped;
-  Player().OpenFailed = true;
+  Core().PlayerMode = PlaybackMode::Stopped;
+  Core().OpenFailed = true;
   PlayerTick();
   ASSERT_EQ(messages_.size(), 1);
-  EXPECT_FALSE(Player().PlayOn);
+  EXPECT_FALSE(Player().State().PlayOn);
   EXPECT_EQ(captions_.last(), QString()) << "the caption names no track while none plays";
   PlayToggle();
   EXPECT_EQ(Step(), 2) << "switched on again, the failed entry is passed over";
 
   // The same with "next" given while music is off: one step, not two, and not the same file.
-  Player().PlayerMode = kModeStopped;
-  Player().OpenFailed = true;
+  Core().PlayerMode = PlaybackMode::Stopped;
+  Core().OpenFailed = true;
   PlayerTick();
   NextTrack();
   PlayToggle();
   EXPECT_EQ(Step(), 3);
 
   // "Next" steps even when a load asked for the entry at PlayIndex to start.
-  Player().SuppressAdvance = true;
+  Core().SuppressAdvance = true;
   NextTrack();
   EXPECT_EQ(Step(), 4);
 }
@@ -324,7 +324,7 @@ TEST_F(PlayerControlTest, ATitleFoundAtOpenReachesTheCaptionAtOnce) {
   EXPECT_EQ(captions_.last(), u"1. 1");
   ApplyTrackTitle({0, GetEntry(0)->S2, QStringLiteral("Artist - Song"), 61});
   EXPECT_EQ(captions_.last(), u"1. Artist - Song");
-  EXPECT_EQ(Player().TrackCaption, u"1. Artist - Song");
+  EXPECT_EQ(Player().State().TrackCaption, u"1. Artist - Song");
   const qsizetype shown = captions_.size();
   ApplyTrackTitle({1, GetEntry(1)->S2, QStringLiteral("Not playing"), 5});
   EXPECT_EQ(captions_.size(), shown) << "another entry's title leaves the caption alone";
@@ -333,14 +333,14 @@ TEST_F(PlayerControlTest, ATitleFoundAtOpenReachesTheCaptionAtOnce) {
 TEST_F(PlayerControlTest, SpeedGoesToTheThreadUnlessAnOpenCarriesIt) {
   LoadEntries(2);
   Step();
-  Player().RequestedSpeed = 1500;
+  Core().RequestedSpeed = 1500;
   PlayerTick();
-  EXPECT_EQ(Player().PlaySpeed.load(), 1500);
+  EXPECT_EQ(Player().State().PlaySpeed.load(), 1500);
   EXPECT_EQ(ThreadTakes(), kCommandSpeed);
-  Player().RequestedSpeed = 700;
+  Core().RequestedSpeed = 700;
   NextTrack();
   PlayerTick();
-  EXPECT_EQ(Player().PlaySpeed.load(), 700);
+  EXPECT_EQ(Player().State().PlaySpeed.load(), 700);
   EXPECT_EQ(ThreadTakes(), kCommandOpen) << "the open applies the new speed itself";
   EXPECT_EQ(ThreadTakes(), kCommandNone);
 }
@@ -366,28 +366,28 @@ TEST_F(PlayerControlTest, RandomToggleKeepsTheCurrentEntryInTheWalk) {
   NextTrack();
   EXPECT_EQ(Step(), 1);
   RandomToggle();
-  ASSERT_TRUE(Player().RandomOn);
-  EXPECT_EQ(Player().RandomOrder[static_cast<size_t>(Player().OrderPos)], 1);
+  ASSERT_TRUE(Player().State().RandomOn);
+  EXPECT_EQ(Player().State().RandomOrder[static_cast<size_t>(Player().State().OrderPos)], 1);
   NextTrack();
   const int next = Step();
-  EXPECT_EQ(next, Player().RandomOrder[static_cast<size_t>(
-                      (std::find(Player().RandomOrder.begin(), Player().RandomOrder.end(), 1) -
-                       Player().RandomOrder.begin() + 1) %
+  EXPECT_EQ(next, Player().State().RandomOrder[static_cast<size_t>(
+                      (std::find(Player().State().RandomOrder.begin(), Player().State().RandomOrder.end(), 1) -
+                       Player().State().RandomOrder.begin() + 1) %
                       6)]);
   RandomToggle();
-  EXPECT_EQ(Player().OrderPos, next);
+  EXPECT_EQ(Player().State().OrderPos, next);
 }
 
 TEST_F(PlayerControlTest, TheDisplayIsKeptAwakeEvery32TicksWhileTheScopeDraws) {
   for (int i = 0; i < 64; ++i) PlayerTick();
   EXPECT_EQ(keepAwake_, 0) << "no pictures drawn";
-  Player().KeepAwakeCounter = 0;
-  Player().ScopeFrames = 5;
+  Core().KeepAwakeCounter = 0;
+  Core().ScopeFrames = 5;
   for (int i = 0; i < 31; ++i) PlayerTick();
   EXPECT_EQ(keepAwake_, 0);
   PlayerTick();
   EXPECT_EQ(keepAwake_, 1);
-  EXPECT_EQ(Player().ScopeFrames.load(), 0);
+  EXPECT_EQ(Player().State().ScopeFrames.load(), 0);
 }
 
 TEST_F(PlayerControlTest, AFoundTitleReachesOnlyTheEntryItWasFoundFor) {
@@ -437,12 +437,12 @@ TEST_F(RunningPlayerTest, EachCommandActsWhenItIsGivenWithoutATick) {
                {"an entry chosen in the list", [] { PlayEntry(2); }, 2}};
   for (const auto& c : cases) {
     ResetMusicSources();
-    Player().PlayOn = true;
-    Player().RandomOn = false;
+    Core().PlayOn = true;
+    Core().RandomOn = false;
     LoadEntries(4);
     ThreadDoesAll();  // the load's close, and the first entry it started
     ThreadDoesAll();
-    ASSERT_EQ(Player().PlayerMode.load(), kModePlaying) << c.what;
+    ASSERT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Playing) << c.what;
     started_.clear();
     c.command();
     EXPECT_EQ(started_, QList<int>{c.starts}) << c.what;
@@ -454,7 +454,7 @@ TEST_F(RunningPlayerTest, EachCommandActsWhenItIsGivenWithoutATick) {
   // A new speed goes to the thread at once too, once it has taken the open.
   ThreadDoesAll();
   SetPlaySpeed(1500);
-  EXPECT_EQ(Player().PlaySpeed.load(), 1500);
+  EXPECT_EQ(Player().State().PlaySpeed.load(), 1500);
   EXPECT_EQ(LastPostedCommand(), kCommandSpeed);
 }
 
@@ -483,7 +483,7 @@ TEST_F(RunningPlayerTest, ANextGivenDuringAScanIsCarriedOutWhenTheScanEnds) {
   started_.clear();
   bool scanning = false;
   QTimer::singleShot(0, &watcher_, [&scanning] {
-    scanning = !Player().ListIdle;
+    scanning = !Player().State().ListIdle;
     NextTrack();
   });
   LoadMusic(QString());  // the same folder again; the scan lets the next arrive
@@ -495,21 +495,19 @@ TEST_F(RunningPlayerTest, ANextGivenDuringAScanIsCarriedOutWhenTheScanEnds) {
 
 }  // namespace
 
-TEST_F(PlayerControlTest, TheListAskedForAtStartOpensBesideTheGameWindowWhereItStandsThen) {
-  QStringList calls;
-  bool exists = false;
-  SetPlayerControlHooks({
-      .showMusicWindow = [&] { calls.append(QStringLiteral("show")); exists = true; },
-      .musicWindowExists = [&] { return exists; },
-      .savePlacement = [&] { calls.append(QStringLiteral("place")); },
-  });
-  Player().PlayOn = false;
-  Player().ShowListRequested = true;
+TEST_F(PlayerControlTest, TheListAskedForAtStartIsWantedOnceAndTheMenuOpensOrRaisesIt) {
+  std::vector<ListWindowCall> calls;
+  QObject::connect(&Player(), &TMusicPlayer::ListWindowWanted, &watcher_,
+                   [&](ListWindowCall call) { calls.push_back(call); });
+  Core().PlayOn = false;
+  Core().ShowListRequested = true;
   PlayerTick();
-  EXPECT_EQ(calls, (QStringList{QStringLiteral("place"), QStringLiteral("show")}));
-  EXPECT_FALSE(Player().ShowListRequested);
-  // Once it exists a request only hands the focus back.
-  Player().ShowListRequested = true;
+  EXPECT_EQ(calls, std::vector{ListWindowCall::Open});
+  EXPECT_FALSE(Player().State().ShowListRequested);
+  // The request is carried out once.
   PlayerTick();
-  EXPECT_EQ(calls.size(), 2);
+  EXPECT_EQ(calls.size(), 1u);
+  // F5 and the menu open the window or bring it forward.
+  ShowList();
+  EXPECT_EQ(calls.back(), ListWindowCall::OpenOrRaise);
 }

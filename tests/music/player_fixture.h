@@ -7,6 +7,7 @@
 #include "music/MusicPlayer.h"
 #include "music/PlayerControl.h"
 #include "platform/audio_fixtures.h"
+#include "music/PlayerCore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,6 +22,8 @@ class PlayerFixture : public FreshMusicState {
     folder_ = tree_.Folder(QStringLiteral("music"));
     QObject::connect(&Player(), &TMusicPlayer::CaptionChanged, &captionsFollower_,
                      [this](const QString& caption) { captions_.append(caption); });
+    QObject::connect(&Player(), &TMusicPlayer::MessageWanted, &captionsFollower_,
+                     [this](const QString& m) { messages_.append(m); });
   }
   void TearDown() override {
     plitkon::EngineStop();
@@ -38,13 +41,10 @@ class PlayerFixture : public FreshMusicState {
   // messages the player would show are kept.
   void StartPlayer() {
     plitkon::EngineStart();
-    Player().PlayOn = true;
-    Player().PauseOn = false;
-    Player().RandomOn = false;
-    SetPlayerControlHooks({
-        .showMessage = [this](const QString& m) { messages_.append(m); },
-    });
-    Player().MusicSources = folder_;
+    Core().PlayOn = true;
+    Core().PauseOn = false;
+    Core().RandomOn = false;
+    Core().MusicSources = folder_;
     LoadMusic(QString());
     plitkon::EngineResume();
   }
@@ -68,5 +68,5 @@ class PlayerFixture : public FreshMusicState {
   QStringList messages_;
 
  private:
-  QObject captionsFollower_;  // follows the captions while the test lives
+  QObject captionsFollower_;  // follows the captions and messages while the test lives
 };

@@ -15,6 +15,7 @@
 #include "music/MusicPlayer.h"
 #include "music/PlaylistReader.h"
 #include "music/PlaylistWriter.h"
+#include "music/PlayerCore.h"
 
 namespace {
 
@@ -100,11 +101,11 @@ TEST_F(PlaylistWriting, M3UAndPLSReadBackWithTheSamePathsTitlesAndLengths) {
                                           const FileFacts& facts, const PlaylistContext& context) {
       AddEntry(path, kind, noMaskCheck, facts, &context);
     }));
-    ASSERT_EQ(Player().MusicList.size(), entries_.size()) << format;
+    ASSERT_EQ(Player().State().MusicList.size(), entries_.size()) << format;
     for (size_t i = 0; i < entries_.size(); ++i) {
-      EXPECT_EQ(Player().MusicList[i]->S2, entries_[i]->S2) << format;
-      EXPECT_EQ(Player().MusicList[i]->S1, entries_[i]->S1) << format;
-      EXPECT_EQ(Player().MusicList[i]->S3, entries_[i]->S3) << format;
+      EXPECT_EQ(Player().State().MusicList[i]->S2, entries_[i]->S2) << format;
+      EXPECT_EQ(Player().State().MusicList[i]->S1, entries_[i]->S1) << format;
+      EXPECT_EQ(Player().State().MusicList[i]->S3, entries_[i]->S3) << format;
     }
   }
 }

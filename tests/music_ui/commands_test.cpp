@@ -43,6 +43,7 @@
 #include "shell/Settings.h"
 #include "shell/TextHelpers.h"
 #include "shell/settings_private_home.h"
+#include "music/PlayerCore.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ class PlaylistCommands : public PrivateSettingsHome {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(QByteArray(++size, 'x'));
     }
-    Player().MusicSources = folder_;
+    Core().MusicSources = folder_;
     LoadMusic(QString());
     ClearPlayerCommands();
     form_ = std::make_unique<TMusicForm>(nullptr, QRect(100, 100, 300, 400));
@@ -141,7 +142,7 @@ class PlaylistCommands : public PrivateSettingsHome {
   }
   QStringList Titles() const {
     QStringList titles;
-    for (const auto& entry : Player().MusicList) titles.append(entry->S1);
+    for (const auto& entry : Player().State().MusicList) titles.append(entry->S1);
     return titles;
   }
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -156,19 +157,19 @@ class PlaylistCommands : public PrivateSettingsHome {
 };
 
 TEST_F(PlaylistCommands, EnterPlaysTheLineWithMusicSwitchedOnAndUnpaused) {
-  Player().PlayOn = false;
-  Player().PauseOn = true;
+  Core().PlayOn = false;
+  Core().PauseOn = true;
   form_->ListBox1()->setFocus();
   form_->ListBox1()->SelectEntry(2);
   Key(Qt::Key_Return);
-  EXPECT_TRUE(Player().PlayOn);
-  EXPECT_FALSE(Player().PauseOn);
-  EXPECT_TRUE(Player().IndexRequested);
-  EXPECT_EQ(Player().RequestedIndex, 2);
-  EXPECT_TRUE(Player().SuppressAdvance);
+  EXPECT_TRUE(Player().State().PlayOn);
+  EXPECT_FALSE(Player().State().PauseOn);
+  EXPECT_TRUE(Player().State().IndexRequested);
+  EXPECT_EQ(Player().State().RequestedIndex, 2);
+  EXPECT_TRUE(Player().State().SuppressAdvance);
   EXPECT_TRUE(form_->Item(QStringLiteral("TBPlay"))->isChecked());
   Key(Qt::Key_Space);
-  EXPECT_TRUE(Player().PauseOn) << "Space pauses";
+  EXPECT_TRUE(Player().State().PauseOn) << "Space pauses";
 }
 
 TEST_F(PlaylistCommands, MovingAnEntryReordersTheLinesAndKeepsItSelected) {
@@ -257,13 +258,13 @@ TEST_F(PlaylistCommands, ALineDraggedOutOffersItsFileToCopyOrLinkNeverToMove) {
 // makes on its own (after a delete, a sort, an undo, a letter typed to find a line) never do.
 TEST_F(PlaylistCommands, OneClickModePlaysOnlyTheUsersOwnMoves) {
   form_->Item(QStringLiteral("TBOneClick"))->setChecked(true);
-  Player().IndexRequested = false;
+  Core().IndexRequested = false;
   form_->ListBox1()->setFocus();
   form_->ListBox1()->SelectEntry(1);
   int started = 0;
   QObject::connect(&Player(), &TMusicPlayer::TrackStarted, form_.get(), [&started] { ++started; });
   // Asked for, or already handed to the playback thread.
-  const auto played = [&started] { return Player().IndexRequested || started > 0; };
+  const auto played = [&started] { return Player().State().IndexRequested || started > 0; };
   Key(Qt::Key_Delete);
   EXPECT_FALSE(played()) << "Delete";
   form_->Item(QStringLiteral("MIName"))->trigger();
@@ -279,7 +280,7 @@ TEST_F(PlaylistCommands, OneClickModePlaysOnlyTheUsersOwnMoves) {
   form_->ListBox1()->SelectEntry(0);
   Key(Qt::Key_Down);
   EXPECT_TRUE(played()) << "the user's arrow key";
-  EXPECT_EQ(Player().IndexRequested ? Player().RequestedIndex : Player().PlayIndex, 1);
+  EXPECT_EQ(Player().State().IndexRequested ? Player().State().RequestedIndex : Player().State().PlayIndex, 1);
 }
 
 // A right click anywhere on the control bar opens the window's menu; Qt's own menu, which
@@ -328,7 +329,7 @@ TEST_F(PlaylistCommands, ATitleEditFollowsItsEntryThroughChangesMadeDuringTheDia
     file.write("x");
   }
   WhenModalShows<TInputForm>(&dialogs_, [other](TInputForm* input) {
-    Player().MusicSources = other;  // a hand-over loads another folder meanwhile
+    Core().MusicSources = other;  // a hand-over loads another folder meanwhile
     LoadMusic(QString());
     input->CB1->setEditText(QStringLiteral("Другое"));
     input->OKBtn->click();
@@ -355,21 +356,21 @@ TEST_F(PlaylistCommands, EachNewWindowShowsTheWholeHistory) {
 }
 
 TEST_F(PlaylistCommands, TheHistoryOpensItsItemAndIsClearedOnlyWithTheUsersYes) {
-  Player().MusicHistory = QStringList{folder_, QStringLiteral("/elsewhere")};
+  Core().MusicHistory = QStringList{folder_, QStringLiteral("/elsewhere")};
   form_->LetMenuMusic();
   QMenu* history = form_->PopupMenu1()->findChild<QAction*>(QStringLiteral("MIRepeat"))->menu();
   ASSERT_NE(history, nullptr);
   history->actions().at(1)->trigger();
-  EXPECT_EQ(Player().OpenTarget, u"/elsewhere");
-  EXPECT_EQ(Player().OpenMode, kOpenFromHistory);
-  EXPECT_TRUE(Player().OpenRequested);
+  EXPECT_EQ(Player().State().OpenTarget, u"/elsewhere");
+  EXPECT_EQ(Player().State().OpenMode, kOpenFromHistory);
+  EXPECT_TRUE(Player().State().OpenRequested);
 
   for (const bool yes : {false, true}) {
     WhenModalShows<QMessageBox>(&dialogs_, [yes](QMessageBox* box) {
       box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
     });
     form_->ClearHistory();
-    EXPECT_EQ(Player().MusicHistory.isEmpty(), yes);
+    EXPECT_EQ(Player().State().MusicHistory.isEmpty(), yes);
     EXPECT_EQ(form_->Item(QStringLiteral("TBRepeat"))->isEnabled(), !yes);
   }
 }
@@ -382,7 +383,7 @@ TEST_F(PlaylistCommands, SavingMakesTheFileTheOnlySourceAndItReadsBack) {
     static_cast<QDialog*>(dialog)->accept();
   });
   QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(Player().MusicSources, saved);
+  EXPECT_EQ(Player().State().MusicSources, saved);
   EXPECT_EQ(form_->windowTitle(), QStringLiteral("Список - Мой список.m3u"));
   QStringList read;
   ReadPlaylistFile(saved, [&read](const QString& path, int, bool, const FileFacts&, const PlaylistContext&) {
@@ -404,7 +405,7 @@ TEST_F(PlaylistCommands, TheSpeedBoxKeepsItsValueWithinOneToTwoHundred) {
     QTest::keyClicks(speed, QString::fromLatin1(typed));
     QTest::keyClick(speed, Qt::Key_Return);
     EXPECT_EQ(speed->value(), kept) << typed;
-    EXPECT_EQ(Player().RequestedSpeed, kept * 10) << typed;
+    EXPECT_EQ(Player().State().RequestedSpeed, kept * 10) << typed;
   }
 }
 
@@ -420,10 +421,10 @@ TEST_F(PlaylistCommands, TheFindBoxSelectsMatchesPlaysOnEnterAndEscClosesOnlyIt)
   TypeText(find, QStringLiteral("КИНО"));
   EXPECT_EQ(find->text(), QStringLiteral("КИНО"));
   EXPECT_EQ(form_->ListBox1()->SelectedEntry(), 2);
-  Player().PlayOn = false;
+  Core().PlayOn = false;
   QTest::keyClick(find, Qt::Key_Return);
-  EXPECT_TRUE(Player().IndexRequested);
-  EXPECT_EQ(Player().RequestedIndex, 2);
+  EXPECT_TRUE(Player().State().IndexRequested);
+  EXPECT_EQ(Player().State().RequestedIndex, 2);
   QTest::keyClick(find, Qt::Key_Escape);
   EXPECT_FALSE(find->isVisible());
   EXPECT_TRUE(form_->isVisible()) << "Esc closed the box alone";

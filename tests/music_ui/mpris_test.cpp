@@ -3,6 +3,7 @@
 // speed as heard, next and previous, positions, shuffle, volume on the sink, the signals a
 // desktop panel follows, bad input, and the one name per user.
 #include "music/player_fixture.h"
+#include "music/PlayerCore.h"
 
 #include "music/FrameUnit.h"
 #include "music/MixerControl.h"
@@ -100,7 +101,7 @@ class MprisTest : public PlayerFixture {
   void StartPlaying() {
     StartPlayer();
     ASSERT_TRUE(TickUntil([] {
-      return Player().PlayerMode.load() == kModePlaying && Player().TrackLength.load() > 0;
+      return Player().State().PlayerMode.load() == PlaybackMode::Playing && Player().State().TrackLength.load() > 0;
     }));
   }
 
@@ -172,8 +173,8 @@ TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
   // By the sink's clock, which a busy machine does not put out of step with what it plays.
   ASSERT_TRUE(listening_->RecordMore(600));
   EXPECT_EQ(Call(QStringLiteral("Pause")), u"()");
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePaused; }, 10000));
-  const qint64 pausedAt = Player().TrackPosition.load();
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayerMode.load() == PlaybackMode::Paused; }, 10000));
+  const qint64 pausedAt = Player().State().TrackPosition.load();
   ASSERT_TRUE(listening_->RecordMore(1200));
   const std::vector<std::int16_t> heard = listening_->StopRecording();
   // Sound before the pause, silence for the last second of the recording.
@@ -181,14 +182,14 @@ TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
   EXPECT_GT(LoudMs(heard, MonitorRecording::kRate, 300), 300);
   const std::vector<std::int16_t> tail(heard.end() - MonitorRecording::kRate, heard.end());
   EXPECT_LT(LoudMs(tail, MonitorRecording::kRate, 300), 100);
-  EXPECT_EQ(Player().TrackPosition.load(), pausedAt);
+  EXPECT_EQ(Player().State().TrackPosition.load(), pausedAt);
 
   EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Paused'");
   ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("PlaybackStatus")).has_value(); }, 10000));
   EXPECT_EQ(watcher_->Last(QStringLiteral("PlaybackStatus"))->toString(), u"Paused");
 
   EXPECT_EQ(Call(QStringLiteral("PlayPause")), u"()");
-  ASSERT_TRUE(TickUntil([] { return Player().PlayerMode.load() == kModePlaying; }, 10000));
+  ASSERT_TRUE(TickUntil([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing; }, 10000));
   EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Playing'");
   // Position is read, never announced.
   for (const QVariantMap& change : watcher_->changes) EXPECT_FALSE(change.contains(u"Position"_qs));
@@ -204,12 +205,12 @@ TEST_F(MprisTest, NextPreviousAndShuffleAreAnnouncedWithTheTrackChange) {
   Tone(QStringLiteral("a.wav"), kWav16, 8.0, 440);
   Tone(QStringLiteral("b.wav"), kWav16, 8.0, 660);
   StartPlaying();
-  ASSERT_EQ(Player().PlayIndex, 0);
+  ASSERT_EQ(Player().State().PlayIndex, 0);
   const QString first = TrackIdIn(Get(QStringLiteral("Metadata")));
 
   EXPECT_EQ(Call(QStringLiteral("Next")), u"()");
   ASSERT_TRUE(TickUntil(
-      [] { return Player().PlayIndex == 1 && Player().PlayerMode.load() == kModePlaying; }));
+      [] { return Player().State().PlayIndex == 1 && Player().State().PlayerMode.load() == PlaybackMode::Playing; }));
   const QString second = TrackIdIn(Get(QStringLiteral("Metadata")));
   EXPECT_NE(second, first);
   ASSERT_TRUE(TickUntil([this, second] {
@@ -219,12 +220,12 @@ TEST_F(MprisTest, NextPreviousAndShuffleAreAnnouncedWithTheTrackChange) {
 
   EXPECT_EQ(Call(QStringLiteral("Previous")), u"()");
   ASSERT_TRUE(TickUntil(
-      [] { return Player().PlayIndex == 0 && Player().PlayerMode.load() == kModePlaying; }));
+      [] { return Player().State().PlayIndex == 0 && Player().State().PlayerMode.load() == PlaybackMode::Playing; }));
   EXPECT_EQ(TrackIdIn(Get(QStringLiteral("Metadata"))), first);
 
   EXPECT_EQ(Value(Get(QStringLiteral("Shuffle"))), u"false");
   EXPECT_EQ(Set(QStringLiteral("Shuffle"), QStringLiteral("<true>")), u"()");
-  EXPECT_TRUE(Player().RandomOn);
+  EXPECT_TRUE(Player().State().RandomOn);
   EXPECT_EQ(Value(Get(QStringLiteral("Shuffle"))), u"true");
   ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Shuffle")).has_value(); }, 10000));
   EXPECT_TRUE(watcher_->Last(QStringLiteral("Shuffle"))->toBool());
@@ -245,24 +246,24 @@ TEST_F(MprisTest, PositionsInTheTrackAreSetReadAndToldAndBadOnesIgnored) {
   }
   TickUntil([] { return false; }, 300);
   EXPECT_TRUE(watcher_->seeks.isEmpty());
-  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
-  EXPECT_LT(Player().TrackPosition.load(), 2000);
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Playing);
+  EXPECT_LT(Player().State().TrackPosition.load(), 2000);
 
   EXPECT_EQ(Call(QStringLiteral("SetPosition"), {id, QStringLiteral("5000000")}), u"()");
   ASSERT_TRUE(TickUntil([this] { return !watcher_->seeks.isEmpty(); }, 10000));
   EXPECT_EQ(watcher_->seeks.last(), 5000000);
-  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 5000; }, 10000));
+  ASSERT_TRUE(TickUntil([] { return Player().State().TrackPosition.load() >= 5000; }, 10000));
   EXPECT_NEAR(Number(Get(QStringLiteral("Position"))), 5.2e6, 0.5e6);
 
   // Relative, backwards past the start: to the start.
   EXPECT_EQ(Call(QStringLiteral("Seek"), {QStringLiteral("-60000000")}), u"()");
   ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 2; }, 10000));
   EXPECT_EQ(watcher_->seeks.last(), 0);
-  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() < 1000; }, 10000));
-  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
+  ASSERT_TRUE(TickUntil([] { return Player().State().TrackPosition.load() < 1000; }, 10000));
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Playing);
 
   // "В начало" of the menus is a jump, too.
-  ASSERT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 1000; }, 10000));
+  ASSERT_TRUE(TickUntil([] { return Player().State().TrackPosition.load() >= 1000; }, 10000));
   ToBeginning();
   ASSERT_TRUE(TickUntil([this] { return watcher_->seeks.size() == 3; }, 10000));
   EXPECT_EQ(watcher_->seeks.last(), 0);
@@ -278,7 +279,7 @@ TEST_F(MprisTest, PositionsInTheTrackAreSetReadAndToldAndBadOnesIgnored) {
   gone.kill();
   gone.waitForFinished();
   TickUntil([] { return false; }, 300);
-  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Playing);
   EXPECT_EQ(Value(Get(QStringLiteral("PlaybackStatus"))), u"'Playing'");
 }
 
@@ -313,9 +314,9 @@ TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
   EXPECT_EQ(Number(Get(QStringLiteral("MaximumRate"))), 2.0);
 
   EXPECT_EQ(Set(QStringLiteral("Rate"), QStringLiteral("<0.5>")), u"()");
-  EXPECT_EQ(Player().RequestedSpeed, 500);
+  EXPECT_EQ(Player().State().RequestedSpeed, 500);
   ASSERT_TRUE(
-      TickUntil([] { return Player().PlaySpeed.load() == 500 && !PlayerCommandPending(); }, 10000));
+      TickUntil([] { return Player().State().PlaySpeed.load() == 500 && !PlayerCommandPending(); }, 10000));
   ASSERT_TRUE(listening_->StartRecording());
   ASSERT_TRUE(listening_->RecordMore(1500));
   const std::vector<std::int16_t> heard = listening_->StopRecording();
@@ -329,9 +330,9 @@ TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
       {"<0.0>", 500}, {"<-1.0>", 500}, {"<5.0>", 2000}, {"<0.001>", 10}, {"<1.0>", 1000}};
   for (const auto& c : cases) {
     EXPECT_EQ(Set(QStringLiteral("Rate"), QString::fromLatin1(c.written)), u"()") << c.written;
-    EXPECT_EQ(Player().RequestedSpeed, c.speed) << c.written;
+    EXPECT_EQ(Player().State().RequestedSpeed, c.speed) << c.written;
   }
-  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Playing);
 
   // The playlist window's speed box sets the speed without a signal: the service's poll tells.
   // The announcements of the rates just written come first, late on a busy machine: the last
@@ -341,7 +342,7 @@ TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
     return rate && rate->toDouble() == 1.0;
   }, 10000));
   watcher_->changes.clear();
-  Player().RequestedSpeed = 1500;
+  Core().RequestedSpeed = 1500;
   ASSERT_TRUE(TickUntil([this] { return watcher_->Last(QStringLiteral("Rate")).has_value(); }, 10000));
   EXPECT_EQ(watcher_->Last(QStringLiteral("Rate"))->toDouble(), 1.5);
 }
@@ -390,11 +391,11 @@ TEST_F(MprisTest, OpenUriTakesLocalFilesOnlyAndRaiseAndQuitGoToTheProgram) {
   }
   TickUntil([] { return false; }, 300);
   EXPECT_EQ(CurrentFile(), folder_ + QStringLiteral("/a.wav"));
-  EXPECT_EQ(Player().PlayerMode.load(), kModePlaying);
+  EXPECT_EQ(Player().State().PlayerMode.load(), PlaybackMode::Playing);
 
   EXPECT_EQ(Call(QStringLiteral("OpenUri"), {QString::fromUtf8(QUrl::fromLocalFile(opened).toEncoded())}), u"()");
   ASSERT_TRUE(TickUntil(
-      [opened] { return CurrentFile() == opened && Player().PlayerMode.load() == kModePlaying; }));
+      [opened] { return CurrentFile() == opened && Player().State().PlayerMode.load() == PlaybackMode::Playing; }));
 
   const auto root = [this](const QString& property) { return Value(Get(property, kMprisRootInterface)); };
   EXPECT_EQ(root(QStringLiteral("Identity")), u"'Plitkon'");
@@ -443,7 +444,7 @@ TEST_F(MprisTest, AClickOnThePlaylistsProgressBarIsAJumpThePanelsAreTold) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
     ASSERT_TRUE(TickUntil([this] { return !watcher_->seeks.isEmpty(); }, 5000));
     EXPECT_NEAR(static_cast<double>(watcher_->seeks.last()), 4.0e6, 0.3e6);
-    EXPECT_TRUE(TickUntil([] { return Player().TrackPosition.load() >= 3500; }, 5000));
+    EXPECT_TRUE(TickUntil([] { return Player().State().TrackPosition.load() >= 3500; }, 5000));
   }
   SetSettingsWritable(true);
 }

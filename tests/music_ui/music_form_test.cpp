@@ -27,6 +27,7 @@
 #include "shell/Settings.h"
 #include "shell/TextHelpers.h"
 #include "shell/settings_private_home.h"
+#include "music/PlayerCore.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class MusicFormTest : public PrivateSettingsHome {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(QByteArray(1000, 'x'));
     }
-    Player().MusicSources = folder;
+    Core().MusicSources = folder;
     LoadMusic(QString());
     ClearPlayerCommands();
   }
@@ -98,7 +99,7 @@ TEST_F(MusicFormTest, AutomaticColumnsShowEveryEntryAfterThePaint) {
 
   // The same folder with six more songs.
   for (int i = 26; i <= 31; ++i) {
-    QFile file(Player().MusicSources + QStringLiteral("/Песня %1.mp3").arg(i, 3, 10, QChar(u'0')));
+    QFile file(Player().State().MusicSources + QStringLiteral("/Песня %1.mp3").arg(i, 3, 10, QChar(u'0')));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   LoadMusic(QString());
@@ -146,12 +147,12 @@ TEST_F(MusicFormTest, TotalsAndTheTracksTimesInTheStatusBar) {
   Entries(3);
   auto form = Form();
   EXPECT_EQ(form->StatusBar1()->Panel(0)->text(), QStringLiteral("Файлов: 3    ") + OccupiedText(3000));
-  Player().PlayOn = true;
+  Core().PlayOn = true;
   form->SyncPlayerState();
-  Player().PlayerMode = kModePlaying;
-  Player().TrackLength = 205000;
-  Player().TrackPosition = 5000;
-  Player().PlayIndex = 1;
+  Core().PlayerMode = PlaybackMode::Playing;
+  Core().TrackLength = 205000;
+  Core().TrackPosition = 5000;
+  Core().PlayIndex = 1;
   form->Timer1Timer();
   EXPECT_EQ(form->StatusBar1()->Panel(1)->text(), QStringLiteral("0:00:05"));
   EXPECT_EQ(form->StatusBar1()->Panel(2)->text(), QStringLiteral("0:03:20"));
@@ -161,12 +162,12 @@ TEST_F(MusicFormTest, TotalsAndTheTracksTimesInTheStatusBar) {
   EXPECT_TRUE(form->StatusBar1()->ProgressBar1()->toolTip().contains(QStringLiteral("проигрывает файл №2")));
   EXPECT_TRUE(form->StatusBar1()->ProgressBar1()->isVisible());
 
-  Player().PlayerMode = kModeStopped;
+  Core().PlayerMode = PlaybackMode::Stopped;
   form->Timer1Timer();
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(form->StatusBar1()->Panel(i)->text(), QStringLiteral("0:00:00"));
   EXPECT_EQ(form->StatusBar1()->ProgressBar1()->value(), 0);
   EXPECT_TRUE(form->StatusBar1()->ProgressBar1()->toolTip().isEmpty());
-  Player().PlayOn = false;
+  Core().PlayOn = false;
   form->SyncPlayerState();
   EXPECT_FALSE(form->StatusBar1()->ProgressBar1()->isVisible()) << "the totals show while music is off";
 }
@@ -273,13 +274,13 @@ TEST_F(MusicFormTest, TheLookIsKeptAndADamagedPlaceIsMendedOnScreen) {
 
 TEST_F(MusicFormTest, ThePlayerShowsOneWindowFilledAndClosesIt) {
   Entries(4);
-  Player().PlayIndex = 2;
-  Player().RandomOn = true;
-  Player().PlayOn = true;
+  Core().PlayIndex = 2;
+  Core().RandomOn = true;
+  Core().PlayOn = true;
   ShowMusicWindow();
   TMusicForm* form = MusicForm();
   ASSERT_NE(form, nullptr);
-  EXPECT_TRUE(Player().MusicFormExists.load());
+  EXPECT_TRUE(Player().State().MusicFormExists.load());
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Список - Музыка"));
   EXPECT_EQ(form->ListBox1()->model()->rowCount(), 4);
   EXPECT_EQ(form->ListBox1()->SelectedEntry(), 2);
@@ -295,7 +296,7 @@ TEST_F(MusicFormTest, ThePlayerShowsOneWindowFilledAndClosesIt) {
   QPointer<TMusicForm> watched = form;
   ShowMusicWindow();  // toggles: closes
   QTRY_VERIFY(watched.isNull());
-  EXPECT_FALSE(Player().MusicFormExists.load());
+  EXPECT_FALSE(Player().State().MusicFormExists.load());
   EXPECT_EQ(MusicForm(), nullptr);
 }
 

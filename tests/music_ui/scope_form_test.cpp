@@ -15,6 +15,7 @@
 #include "music_ui/ScopeUnit.h"
 #include "shell/Settings.h"
 #include "shell/settings_private_home.h"
+#include "music/PlayerCore.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class ScopeFormTest : public PrivateSettingsHome {
  protected:
   void SetUp() override {
     PrivateSettingsHome::SetUp();
-    Player().TrackCaption = QStringLiteral("1. Песня");
+    Core().TrackCaption = QStringLiteral("1. Песня");
     picture_.Reset();
   }
   void TearDown() override {
@@ -64,18 +65,18 @@ class ScopeFormTest : public PrivateSettingsHome {
 TEST_F(ScopeFormTest, DrawsOnlyWhenAFreshPictureArrived) {
   TScopeForm* form = Form();
   form->StyleClick(0);
-  const int before = Player().ScopeFrames.load();
+  const int before = Player().State().ScopeFrames.load();
   ASSERT_TRUE(picture_.ScopeFreshScope.load());
   form->TimerFrameTimer();
-  EXPECT_EQ(Player().ScopeFrames.load(), before + 1);
+  EXPECT_EQ(Player().State().ScopeFrames.load(), before + 1);
   EXPECT_FALSE(picture_.ScopeFreshScope.load()) << "the flag is cleared once read";
   EXPECT_EQ(form->Renderer().Image().pixel(100, 80) & 0xFFFFFF, 0x00FF00u);
   form->TimerFrameTimer();
-  EXPECT_EQ(Player().ScopeFrames.load(), before + 1) << "no new picture, no frame";
+  EXPECT_EQ(Player().State().ScopeFrames.load(), before + 1) << "no new picture, no frame";
   picture_.Publish();
   form->TimerFrameTimer();
-  EXPECT_EQ(Player().ScopeFrames.load(), before + 2);
-  EXPECT_TRUE(Player().ScopeFormExists.load());
+  EXPECT_EQ(Player().State().ScopeFrames.load(), before + 2);
+  EXPECT_TRUE(Player().State().ScopeFormExists.load());
 }
 
 TEST_F(ScopeFormTest, StoredStyleIsClampedAndKeptOnClose) {
@@ -86,7 +87,7 @@ TEST_F(ScopeFormTest, StoredStyleIsClampedAndKeptOnClose) {
     form->StyleClick(3);
     delete form;
   }
-  EXPECT_FALSE(Player().ScopeFormExists.load());
+  EXPECT_FALSE(Player().State().ScopeFormExists.load());
   EXPECT_EQ(ReadInteger(QStringLiteral("ScopeStyle"), -1), 3);
   WriteInteger(QStringLiteral("ScopeStyle"), 20);
   TScopeForm* form = Form(0, false);
@@ -121,7 +122,7 @@ TEST_F(ScopeFormTest, TheTitleSlidesInOnePixelPerFrameAndRestartsOnANewTrack) {
   }
   EXPECT_FALSE(form->TimerName()->isActive());
   // A new track during the slide starts it again.
-  Player().OrderPos = 1;
+  Core().OrderPos = 1;
   form->DrawFrame(Silence());
   EXPECT_EQ(form->TitleAt().x(), 639);
   // Slide to the end; the title rests and the five-second timer starts once.
@@ -165,7 +166,7 @@ TEST_F(ScopeFormTest, EscapeLeavesFullScreenThenCloses) {
   EXPECT_EQ(form->Panel1()->geometry(), QRect(0, 0, 640, 320));
   QTest::keyClick(form.data(), Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }));
-  EXPECT_FALSE(Player().ScopeFormExists.load());
+  EXPECT_FALSE(Player().State().ScopeFormExists.load());
 }
 
 TEST_F(ScopeFormTest, TheFrameRateShowsOnlyInFullScreenAfterCtrlSlash) {
@@ -199,7 +200,7 @@ TEST_F(ScopeFormTest, TheTickRunsOnlyWhileShown) {
 TEST_F(ScopeFormTest, TheMenuFollowsThePlayerAndTheStyle) {
   TScopeForm* form = Form();
   form->StyleClick(14);
-  Player().PauseOn = true;
+  Core().PauseOn = true;
   emit form->PopupMenu1()->aboutToShow();
   EXPECT_TRUE(form->Item(QStringLiteral("MIPause"))->isChecked());
   EXPECT_FALSE(form->Item(QStringLiteral("MIFullScreen"))->isChecked());
@@ -210,7 +211,7 @@ TEST_F(ScopeFormTest, TheMenuFollowsThePlayerAndTheStyle) {
       EXPECT_EQ(item->text(), QStringLiteral("Лиссажу"));
     }
   EXPECT_EQ(checkedStyles, 1);
-  Player().PauseOn = false;
+  Core().PauseOn = false;
 }
 
 }  // namespace
@@ -229,10 +230,10 @@ TEST_F(ScopeFormTest, OpenScopeMakesOneWindowAndThenBringsItForward) {
   EXPECT_FALSE(first->isMinimized());
   // Without a player the picture is silence, drawn once.
   ASSERT_EQ(plitkon::Engine(), nullptr);
-  const int before = Player().ScopeFrames.load();
+  const int before = Player().State().ScopeFrames.load();
   first->TimerFrameTimer();
   first->TimerFrameTimer();
-  EXPECT_EQ(Player().ScopeFrames.load(), before + 1);
+  EXPECT_EQ(Player().State().ScopeFrames.load(), before + 1);
 }
 
 }  // namespace

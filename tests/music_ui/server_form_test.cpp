@@ -20,6 +20,7 @@
 #include "platform/KeepAwake.h"
 #include "shell/ModalBracket.h"
 #include "shell/settings_private_home.h"
+#include "music/PlayerCore.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ TEST_F(ServerFormTest, AnOscilloscopeOpenedForItIsGoneAfter) {
   });
   RunScreenSaver(true);
   EXPECT_TRUE(QTest::qWaitFor([] { return ScopeForm() == nullptr; }));
-  EXPECT_FALSE(Player().ScopeFormExists.load());
+  EXPECT_FALSE(Player().State().ScopeFormExists.load());
 }
 
 TEST_F(ServerFormTest, AnOscilloscopeOpenBeforeGetsItsPlaceAndBorderBack) {

@@ -121,10 +121,10 @@ TEST_F(HandOverRules, TheRequestsPathsArriveTogether) {
   EXPECT_EQ(requests[1], QStringList{QStringLiteral("/music/d e.mp3")});
 }
 
-TEST_F(HandOverRules, CopyDataOpensOnlyWithDwDataOne) {
-  EXPECT_EQ(CopyData(2, QStringLiteral("/music/a.mp3")), 1u);
+TEST_F(HandOverRules, ATextMessageOpensOnlyWithKindOne) {
+  EXPECT_EQ(AnswerTextMessage(2, QStringLiteral("/music/a.mp3")), 1u);
   EXPECT_TRUE(ReceivedPaths().isEmpty());
-  EXPECT_EQ(CopyData(1, QStringLiteral("/music/a.mp3")), 0u);
+  EXPECT_EQ(AnswerTextMessage(1, QStringLiteral("/music/a.mp3")), 0u);
   EXPECT_EQ(ReceivedPaths(), QStringList{QStringLiteral("/music/a.mp3")});
 }
 
