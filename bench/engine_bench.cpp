@@ -24,12 +24,16 @@
 #include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
-#include "music/PlayerState.h"
-#include "platform/audio_fixtures.h"
 #include "music/PlayerCore.h"
+#include "music/PlayerState.h"
+#include "music_ui/MprisService.h"
+#include "platform/audio_fixtures.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -591,11 +595,18 @@ void MeasureTrackChanges(const QString& folder, const QString& sink) {
   Core().RandomOn = false;
   Core().MusicSources = music;
   LoadMusic(QString());
+  // The media-player service under a name of its own, called by a client on a connection of
+  // its own, as playerctl would.
+  const QString serviceName = kMprisServiceName + QStringLiteral(".bench%1").arg(QCoreApplication::applicationPid());
+  TMprisService service(Player(), QDBusConnection::sessionBus(), nullptr, serviceName);
+  const bool onTheBus = service.Register();
+  QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("bench-client"));
   if (!WaitFor([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing && !PlayerCommandPending(); }, 5000)) {
     std::printf("  (the list did not start: not measured)\n");
   } else {
+    enum class Way { Next, Chosen, BusNext };
     struct Event {
-      bool chosen;      // an entry chosen rather than "next"
+      Way way;
       double hertz;     // the pitch of the file that should start
       std::int64_t ns;  // when the command was given
       size_t held;
@@ -603,22 +614,28 @@ void MeasureTrackChanges(const QString& folder, const QString& sink) {
     std::vector<Event> events;
     std::mt19937 random(20261216);
     std::uniform_int_distribution<int> gap(700, 1000);
-    for (int round = 0; round < 12; ++round) {
+    const int ways = onTheBus && client.isConnected() ? 3 : 2;
+    for (int round = 0; round < 6 * ways; ++round) {
       WaitFor([] { return false; }, gap(random));
-      const bool chosen = round % 2 == 1;
+      const Way way = static_cast<Way>(round % ways);
       const int next = (Player().State().PlayIndex + 1) % 2;
       const std::int64_t ns = NowNs();
-      if (chosen)
+      if (way == Way::Chosen) {
         PlayEntry(next);
-      else
+      } else if (way == Way::Next) {
         NextTrack();
-      events.push_back({chosen, next == 0 ? 440.0 : 880.0, ns, recording.HeldAt(ns)});
+      } else {
+        client.asyncCall(QDBusMessage::createMethodCall(serviceName, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                        QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                                                        QStringLiteral("Next")));
+      }
+      events.push_back({way, next == 0 ? 440.0 : 880.0, ns, recording.HeldAt(ns)});
     }
     WaitFor([] { return false; }, 800);
     plitkon::EngineStop();
     recording.Stop();
     const std::vector<std::int16_t>& x = recording.Data();
-    Figures nextFigures, chosenFigures;
+    Figures nextFigures, chosenFigures, busFigures;
     for (const Event& e : events) {
       const size_t from = e.held > Samples(20) ? e.held - Samples(20) : 0;
       const auto at = PitchStart(x, from, e.hertz, e.hertz == 440 ? 880 : 440);
@@ -627,10 +644,14 @@ void MeasureTrackChanges(const QString& folder, const QString& sink) {
         const std::int64_t arrival = recording.ArrivalOf(*at);
         if (arrival >= 0) ms = double(arrival - e.ns) / 1e6;
       }
-      (e.chosen ? chosenFigures : nextFigures).Add(ms);
+      (e.way == Way::Chosen ? chosenFigures : e.way == Way::Next ? nextFigures : busFigures).Add(ms);
     }
     PrintFigures(QStringLiteral("\"Следующий\" (the other pitch heard)"), nextFigures, 150);
     PrintFigures(QStringLiteral("an entry chosen (its pitch heard)"), chosenFigures, 150);
+    if (ways == 3)
+      PrintFigures(QStringLiteral("the media-player service's Next, from the bus call"), busFigures, 150);
+    else
+      std::printf("  (no session bus: the media-player service's Next not measured)\n");
     plitkon::DestroyFrameForm();
     return;
   }

@@ -24,17 +24,7 @@ int main(int argc, char* argv[]) {
   const int result = RunProgram(QApplication::arguments().mid(1), [] {
     // The music engine's hidden frame comes first: the main window starts the engine in it.
     plitkon::CreateFrameForm();
-    auto* window = new plitkon::TMainForm;
-    TMainWindowHooks hooks;
-    hooks.window = window;
-    hooks.showMainForm = [window] {
-      if (!window->TrayIcon()->StartMinimized()) window->TrayIcon()->ShowMainForm();
-    };
-    hooks.showWindows = [window] { window->ShowWindows(); };
-    hooks.splashClosed = [window] { window->SplashClosed(); };
-    hooks.startMusic = [window](const QStringList& arguments) { window->StartMusic(arguments); };
-    hooks.registerServices = [window] { window->RegisterMediaService(); };
-    return hooks;
+    return static_cast<TProgramWindow*>(new plitkon::TMainForm);
   });
   plitkon::DestroyFrameForm();
   return result;

@@ -11,6 +11,7 @@
 #include "game_window/MainUnit.h"
 #include "music/PlayerControl.h"
 #include "music/SourceCommands.h"
+#include "music_ui/PlayerActions.h"
 #include "shell/AboutUnit.h"
 #include "shell/FileTypeUnit.h"
 #include "shell/Settings.h"
@@ -175,27 +176,21 @@ void TMainForm::BuildMenus() {
     });
   }
 
-  // The music player's commands. The check marks are the player's state: the player says when
-  // they change (WireMusic). The source items choose where the music comes from; their tag is
-  // the kind of request.
+  // The music player's commands, with their check marks in step with the player. The source
+  // items choose where the music comes from.
   QMenu* music = params->addMenu(S("Музыка"));
   music->setObjectName(S("MIMusic"));
-  for (auto [name, caption, checkable, command] :
-       {std::tuple{"MIPrevious", "Предыдущая", false, &PreviousTrack},
-        {"MIBegin", "В начало", false, &ToBeginning}, {"MIPlay", "Воспроизводить", true, &PlayToggle},
-        {"MIPause", "Пауза", true, &PauseToggle}, {"MINext", "Следующая", false, &NextTrack},
-        {"MIRandom", "Случайный выбор", true, &RandomToggle}}) {
-    connect(AddItem(music, S(name), S(caption), 0, checkable), &QAction::triggered, this,
-            [command = command] { command(); });
-  }
+  for (auto [name, caption, command] :
+       {std::tuple{"MIPrevious", "Предыдущая", PlayerAction::Previous}, {"MIBegin", "В начало", PlayerAction::Begin},
+        {"MIPlay", "Воспроизводить", PlayerAction::Play}, {"MIPause", "Пауза", PlayerAction::Pause},
+        {"MINext", "Следующая", PlayerAction::Next}, {"MIRandom", "Случайный выбор", PlayerAction::Random}})
+    BindPlayerAction(AddItem(music, S(name), S(caption)), command, this);
   music->addSeparator();
-  for (auto [name, caption, tag] : {std::tuple{"MIOpenDir", "Открыть директорию", kSourceOpenDir},
-                                    {"MIAddDir", "Добавить директорию", kSourceAddDir},
-                                    {"MIOpenList", "Открыть список", kSourceOpenList},
-                                    {"MIAddList", "Добавить список", kSourceAddList}}) {
-    connect(AddItem(music, S(name), S(caption), tag), &QAction::triggered, this,
-            [this, tag = tag] { MusicSourceCommand(this, tag); });
-  }
+  for (auto [name, caption, command] : {std::tuple{"MIOpenDir", "Открыть директорию", PlayerAction::OpenDir},
+                                        {"MIAddDir", "Добавить директорию", PlayerAction::AddDir},
+                                        {"MIOpenList", "Открыть список", PlayerAction::OpenList},
+                                        {"MIAddList", "Добавить список", PlayerAction::AddList}})
+    BindPlayerAction(AddItem(music, S(name), S(caption)), command, this);
   music->addSeparator();
   QAction* showList = AddItem(music, S("MIShowList"), S("Список"));
   showList->setShortcut(Qt::Key_F5);

@@ -141,24 +141,20 @@ void TMainForm::StartMusic(const QStringList& arguments) {
   if (TFrameForm* frame = FrameForm()) frame->TimerTime()->start();
 }
 
-void TMainForm::RegisterMediaService() {
+void TMainForm::ShowAtStart() {
+  if (!JOVTrayIcon_->StartMinimized()) JOVTrayIcon_->ShowMainForm();
+}
+
+void TMainForm::RegisterServices() {
   if (mediaService_) return;
-  TMprisService::Hooks hooks;
-  hooks.raise = [this] { JOVTrayIcon_->ShowMainForm(); };
+  mediaService_ = new TMprisService(Player(), QDBusConnection::sessionBus(), this);
+  connect(mediaService_, &TMprisService::RaiseRequested, this, [this] { JOVTrayIcon_->ShowMainForm(); });
   // The same end as "Закрыть": the settings are saved and the music stops in order.
-  hooks.quit = [this] { close(); };
-  mediaService_ = new TMprisService(std::move(hooks), QDBusConnection::sessionBus(), this);
+  connect(mediaService_, &TMprisService::QuitRequested, this, &QWidget::close);
   mediaService_->Register();
 }
 
 void TMainForm::WireMusic() {
-  const auto syncItems = [this] {
-    for (auto [name, on] : {std::pair{"MIPlay", Player().State().PlayOn},
-                            {"MIPause", Player().State().PauseOn},
-                            {"MIRandom", Player().State().RandomOn}})
-      Item(QString::fromLatin1(name))->setChecked(on);
-  };
-  connect(&Player(), &TMusicPlayer::StateChanged, this, syncItems);
   connect(&Player(), &TMusicPlayer::CaptionChanged, this,
           [this](const QString& text) { SetCaption(text); });
   connect(&Player(), &TMusicPlayer::MessageWanted, this,

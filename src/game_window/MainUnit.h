@@ -15,6 +15,7 @@
 #include "game_window/BackgroundPictures.h"
 #include "game_window/WellRenderer.h"
 #include "music/PlayerControl.h"
+#include "shell/ProgramEntry.h"
 
 class QAction;
 class QActionGroup;
@@ -44,7 +45,7 @@ struct FramedPlace {
 };
 FramedPlace PlaceFramedWindow(QPoint frameTopLeft, QSize client, QMargins frame, QRect workArea);
 
-class TMainForm : public QMainWindow, private GameView {
+class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
   Q_OBJECT
  public:
   // Reads every setting of the window (the well's size is fixed from here on) and starts
@@ -54,9 +55,12 @@ class TMainForm : public QMainWindow, private GameView {
   ~TMainForm() override;
   // The last step of the creation, once the window exists: the music is collected (the paths of
   // the command line, else the saved sources), then the hand-over poll starts.
-  void StartMusic(const QStringList& arguments);
+  void StartMusic(const QStringList& arguments) override;
   // The serving copy's player on the session bus (MPRIS), for its run; it goes with the window.
-  void RegisterMediaService();
+  void RegisterServices() override;
+  QWidget* Window() override { return this; }
+  // The notification-area icon shows the window, unless the program starts minimised there.
+  void ShowAtStart() override;
 
   Game& GameLogic() { return *game_; }
   ScoreTable& Scores() { return scores_; }
@@ -72,13 +76,13 @@ class TMainForm : public QMainWindow, private GameView {
   QSize WellAreaSize() const;
 
   void SetCaption(const QString& caption);
-  void ShowWindows();
+  void ShowWindows() override;
   // The notification-area icon, its menu (PopupMenu3) and the hand-over poll.
   TJOVTrayIcon* TrayIcon() const { return JOVTrayIcon_; }
   QMenu* TrayMenu() const { return popupMenu3_; }
   QTimer* MapTimer() const { return TimerMap_; }
   // The splash window has gone: "Поверх всех окон" takes effect.
-  void SplashClosed();
+  void SplashClosed() override;
   void ApplyColourScheme(int scheme);
   void ApplyScale(int percent);
   int Scale() const { return scale_; }

@@ -152,6 +152,7 @@ void SortMusicList(int key, int direction) {
   step.before = std::move(order);
   step.marker = GetEntry(0);
   Remember(std::move(step));
+  emit Player().ListEdited();
 }
 
 bool MoveEntry(int from, int to) {
@@ -169,6 +170,7 @@ bool MoveEntry(int from, int to) {
   step.marker = GetEntry(to);
   step.markerAt = to;
   Remember(std::move(step));
+  emit Player().ListEdited();
   return true;
 }
 
@@ -194,6 +196,7 @@ bool DeleteEntry(int index) {
   Core().PlayingIndex = follow(Core().PlayingIndex.load());
   if (!Core().RandomOn) Core().OrderPos = Core().PlayIndex;
   Remember(std::move(step));
+  emit Player().ListEdited();
   return true;
 }
 
@@ -216,6 +219,7 @@ bool EditEntryTitle(int index, const QString& title) {
     }
   }
   entry->S1 = title;
+  emit Player().ListEdited();
   return true;
 }
 
@@ -248,6 +252,7 @@ bool UndoListEdit() {
       auto moved = std::move(state.MusicList[static_cast<size_t>(step.to)]);
       state.MusicList.erase(state.MusicList.begin() + step.to);
       state.MusicList.insert(state.MusicList.begin() + step.from, std::move(moved));
+      emit player.ListEdited();
       return true;
     }
     case EditStep::Kind::Delete: {
@@ -271,6 +276,7 @@ bool UndoListEdit() {
         state.RandomOrder.push_back(step.from);
       }
       if (!state.RandomOn) state.OrderPos = state.PlayIndex;
+      emit player.ListEdited();
       return true;
     }
     case EditStep::Kind::Sort: {
@@ -279,6 +285,7 @@ bool UndoListEdit() {
       for (size_t i = 0; i < step.before.size(); ++i)
         back[static_cast<size_t>(step.before[i])] = static_cast<int>(i);
       Rearrange(back);
+      emit player.ListEdited();
       return true;
     }
     case EditStep::Kind::None:

@@ -83,6 +83,10 @@ class TMusicPlayer : public QObject {
   void MessageWanted(const QString& text);
   // The display is in use (the oscilloscope draws): the screen saver and power saving stay away.
   void DisplayInUse();
+  // An entry was moved, deleted, renamed or put back, or the list sorted (ListEdits.h).
+  void ListEdited();
+  // The speed asked for changed (per mille).
+  void SpeedChanged(int perMille);
   // The list keeps its entries but is known under another name (saved as a playlist file).
   void SourcesRenamed();
   // An open ended: the speed box is usable exactly when enabled is true.

@@ -105,6 +105,8 @@ void PlayToggle() {
   state.SuppressAdvance =
       !(entry && !state.FailedFile.isEmpty() && entry->S2 == state.FailedFile);
   emit player.StateChanged();
+  // Music on starts the entry, music off closes the file, now rather than at the next tick.
+  ServeRequests();
 }
 
 void PauseToggle() {
@@ -127,7 +129,9 @@ void RandomToggle() {
 }
 
 void SetPlaySpeed(int perMille) {
+  if (Core().RequestedSpeed == perMille) return;
   Core().RequestedSpeed = perMille;
+  emit Player().SpeedChanged(perMille);
   ServeRequests();
 }
 

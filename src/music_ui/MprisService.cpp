@@ -18,7 +18,6 @@
 #include <QDBusReply>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -129,16 +128,16 @@ plitkon::MixerControl* ReadyMixer() {
   return &frame->Mixer();
 }
 
-bool TrackOpen() {
-  const PlaybackMode mode = Player().State().PlayerMode.load();
+bool TrackOpen(const TPlayerData& state) {
+  const PlaybackMode mode = state.PlayerMode.load();
   return mode == PlaybackMode::Playing || mode == PlaybackMode::Paused;
 }
 
 }  // namespace
 
-TMprisService::TMprisService(Hooks hooks, QDBusConnection bus, QObject* parent, QString serviceName)
+TMprisService::TMprisService(TMusicPlayer& player, QDBusConnection bus, QObject* parent, QString serviceName)
     : QObject(parent),
-      hooks_(std::move(hooks)),
+      player_(player),
       bus_(std::move(bus)),
       serviceName_(std::move(serviceName)) {
   new MprisRootAdaptor(this);
@@ -177,16 +176,18 @@ void TMprisService::Unregister() {
 }
 
 void TMprisService::FollowThePlayer() {
-  TMusicPlayer& events = Player();
+  TMusicPlayer& events = player_;
   connect(&events, &TMusicPlayer::StateChanged, this, &TMprisService::Refresh);
-  // What changes without a signal (the playback thread's mode and length, the speed box) is
-  // looked at on the player's own tick: a timer here would wake the program for nothing.
+  // What changes without a signal (the playback thread's mode and length) is looked at on the
+  // player's own tick: a timer here would wake the program for nothing.
   connect(&events, &TMusicPlayer::Ticked, this, &TMprisService::Poll);
   connect(&events, &TMusicPlayer::TrackStarted, this, &TMprisService::Refresh);
   connect(&events, &TMusicPlayer::TitleFound, this, &TMprisService::Refresh);
   connect(&events, &TMusicPlayer::CaptionChanged, this, &TMprisService::Refresh);
   connect(&events, &TMusicPlayer::SpeedControlChanged, this, &TMprisService::Refresh);
   connect(&events, &TMusicPlayer::ListClearing, this, &TMprisService::Refresh);
+  connect(&events, &TMusicPlayer::ListEdited, this, &TMprisService::Refresh);
+  connect(&events, &TMusicPlayer::SpeedChanged, this, &TMprisService::Refresh);
   connect(&events, &TMusicPlayer::ListLoaded, this, [this] {
     ++listNumber_;
     Refresh();
@@ -203,17 +204,13 @@ void TMprisService::FollowThePlayer() {
 // ---- org.mpris.MediaPlayer2 ----
 
 void TMprisService::Raise() {
-  // After the reply: the hook may show windows and spin the event loop.
-  QTimer::singleShot(0, this, [this] {
-    if (hooks_.raise) hooks_.raise();
-  });
+  // After the reply: showing windows may spin the event loop.
+  QMetaObject::invokeMethod(this, &TMprisService::RaiseRequested, Qt::QueuedConnection);
 }
 
 void TMprisService::Quit() {
   // The end takes this object with it; the caller gets its reply first.
-  QTimer::singleShot(0, this, [this] {
-    if (hooks_.quit) hooks_.quit();
-  });
+  QMetaObject::invokeMethod(this, &TMprisService::QuitRequested, Qt::QueuedConnection);
 }
 
 QString TMprisService::DesktopEntry() const { return QStringLiteral("org.jov.Plitkon"); }
@@ -238,25 +235,25 @@ QStringList TMprisService::SupportedMimeTypes() const {
 void TMprisService::Play() {
   if (!CanPlay())
     return;
-  if (!Player().State().PlayOn)
+  if (!player_.State().PlayOn)
     PlayToggle();
-  else if (Player().State().PauseOn)
+  else if (player_.State().PauseOn)
     PauseToggle();
 }
 
 void TMprisService::Pause() {
-  if (Player().State().PlayOn && !Player().State().PauseOn) PauseToggle();
+  if (player_.State().PlayOn && !player_.State().PauseOn) PauseToggle();
 }
 
 void TMprisService::PlayPause() {
-  if (!Player().State().PlayOn)
+  if (!player_.State().PlayOn)
     Play();
   else
     PauseToggle();
 }
 
 void TMprisService::Stop() {
-  if (Player().State().PlayOn) PlayToggle();
+  if (player_.State().PlayOn) PlayToggle();
 }
 
 void TMprisService::Next() {
@@ -273,8 +270,8 @@ void TMprisService::Seek(qlonglong offsetUs) {
   if (!CanSeek())
     return;
   // In milliseconds first: no offset, however large, overflows the sum.
-  const qlonglong target = qlonglong(Player().HeardPosition()) + offsetUs / 1000;
-  if (target >= Player().State().TrackLength.load())
+  const qlonglong target = qlonglong(player_.HeardPosition()) + offsetUs / 1000;
+  if (target >= player_.State().TrackLength.load())
     Next();  // past the end counts as the next track
   else
     SeekTo(static_cast<int>(std::max<qlonglong>(target, 0)));
@@ -285,7 +282,7 @@ void TMprisService::SetPosition(const QDBusObjectPath& trackId, qlonglong positi
   // are ignored.
   if (!CanSeek() || trackId != CurrentTrackId())
     return;
-  if (positionUs < 0 || positionUs > qlonglong(Player().State().TrackLength.load()) * 1000) return;
+  if (positionUs < 0 || positionUs > qlonglong(player_.State().TrackLength.load()) * 1000) return;
   SeekTo(static_cast<int>(positionUs / 1000));
 }
 
@@ -304,15 +301,15 @@ void TMprisService::OpenUri(const QString& uri) {
 // ---- org.mpris.MediaPlayer2.Player: properties ----
 
 QString TMprisService::PlaybackStatus() const {
-  if (!Player().State().PlayOn || MusicCount() == 0) return QStringLiteral("Stopped");
-  return Player().State().PauseOn ? QStringLiteral("Paused") : QStringLiteral("Playing");
+  if (!player_.State().PlayOn || MusicCount() == 0) return QStringLiteral("Stopped");
+  return player_.State().PauseOn ? QStringLiteral("Paused") : QStringLiteral("Playing");
 }
 
-double TMprisService::Rate() const { return Player().State().RequestedSpeed / 1000.0; }
+double TMprisService::Rate() const { return player_.State().RequestedSpeed / 1000.0; }
 
 bool TMprisService::SpeedAdjustable() const {
   const plitkon::MusicEngine* engine = plitkon::Engine();
-  return !Player().State().SpeedFixed.load() || (engine && engine->StreamActive());
+  return !player_.State().SpeedFixed.load() || (engine && engine->StreamActive());
 }
 
 void TMprisService::SetRate(double rate) {
@@ -326,15 +323,15 @@ void TMprisService::SetRate(double rate) {
   Refresh();
 }
 
-bool TMprisService::Shuffle() const { return Player().State().RandomOn; }
+bool TMprisService::Shuffle() const { return player_.State().RandomOn; }
 
 void TMprisService::SetShuffle(bool on) {
-  if (on != Player().State().RandomOn) RandomToggle();
+  if (on != player_.State().RandomOn) RandomToggle();
 }
 
 int TMprisService::CurrentIndex() const {
-  if (!Player().State().PlayOn) return -1;
-  const int index = Player().State().PlayingIndex.load();
+  if (!player_.State().PlayOn) return -1;
+  const int index = player_.State().PlayingIndex.load();
   const FList* entry = GetEntry(index);
   return entry && entry->S2 == CurrentFile() ? index : -1;
 }
@@ -355,7 +352,7 @@ QVariantMap TMprisService::Metadata() const {
     return data;
   const FList& entry = *GetEntry(index);
 
-  qlonglong lengthUs = qlonglong(Player().State().TrackLength.load()) * 1000;
+  qlonglong lengthUs = qlonglong(player_.State().TrackLength.load()) * 1000;
   if (lengthUs <= 0)
     lengthUs = entry.S3.toLongLong() * 1000000;
   if (lengthUs > 0)
@@ -415,9 +412,9 @@ void TMprisService::SetVolume(double volume) {
 }
 
 qlonglong TMprisService::Position() const {
-  if (CurrentIndex() < 0 || !TrackOpen())
+  if (CurrentIndex() < 0 || !TrackOpen(player_.State()))
     return 0;
-  return qlonglong(Player().HeardPosition()) * 1000;
+  return qlonglong(player_.HeardPosition()) * 1000;
 }
 
 bool TMprisService::CanGoNext() const { return MusicCount() > 0; }
@@ -427,7 +424,7 @@ bool TMprisService::CanPause() const { return MusicCount() > 0; }
 
 bool TMprisService::CanSeek() const {
   // A track whose length nobody knows cannot be placed in; nor can one that is not open.
-  return CurrentIndex() >= 0 && TrackOpen() && Player().State().TrackLength.load() > 0;
+  return CurrentIndex() >= 0 && TrackOpen(player_.State()) && player_.State().TrackLength.load() > 0;
 }
 
 // ---- announcements ----
@@ -452,7 +449,7 @@ QVariantMap TMprisService::PlayerValues() const {
 }
 
 TMprisService::SilentState TMprisService::SilentNow() const {
-  const TPlayerData& player = Player().State();
+  const TPlayerData& player = player_.State();
   const plitkon::MusicEngine* engine = plitkon::Engine();
   const int index = player.PlayingIndex.load();
   const FList* entry = GetEntry(index);

@@ -25,7 +25,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <functional>
 #include <tuple>
 
 #include "music/PlayerState.h"
@@ -39,20 +38,15 @@ inline const QString kMprisPlayerInterface = QStringLiteral("org.mpris.MediaPlay
 inline const QString kMprisTrackPrefix = QStringLiteral("/org/jov/Plitkon/List");
 inline const QString kMprisNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
+class TMusicPlayer;
+
 class TMprisService : public QObject {
   Q_OBJECT
 
  public:
   // What the service asks of the program that hosts it.
-  struct Hooks {
-    // The game window forward, as the notification-area icon brings it.
-    std::function<void()> raise;
-    // The program's ordered end, as "Закрыть" of the game window's menu.
-    std::function<void()> quit;
-  };
-
   // serviceName: another name than the usual one lets tests run beside a real copy.
-  explicit TMprisService(Hooks hooks, QDBusConnection bus = QDBusConnection::sessionBus(),
+  explicit TMprisService(TMusicPlayer& player, QDBusConnection bus = QDBusConnection::sessionBus(),
                          QObject* parent = nullptr, QString serviceName = kMprisServiceName);
   ~TMprisService() override;
 
@@ -107,6 +101,12 @@ class TMprisService : public QObject {
  signals:
   // Relayed by the player adaptor as org.mpris.MediaPlayer2.Player.Seeked.
   void Seeked(qlonglong positionUs);
+  // Raise: the game window forward, as the notification-area icon brings it. Told after the
+  // caller's reply.
+  void RaiseRequested();
+  // Quit: the program's ordered end, as "Закрыть" of the game window's menu. Told after the
+  // caller's reply.
+  void QuitRequested();
 
  private:
   QVariantMap PlayerValues() const;
@@ -123,7 +123,7 @@ class TMprisService : public QObject {
   int CurrentIndex() const;
   bool SpeedAdjustable() const;
 
-  Hooks hooks_;
+  TMusicPlayer& player_;
   QDBusConnection bus_;
   QString serviceName_;
   bool registered_ = false;

@@ -37,6 +37,7 @@
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
 #include "music/SourceCommands.h"
+#include "music_ui/PlayerActions.h"
 #include "music_ui/ListAppearance.h"
 #include "music_ui/MusicListBox.h"
 #include "music_ui/MusicStatusBar.h"
@@ -149,8 +150,8 @@ class TSpeedBox : public QSpinBox {
 
 }  // namespace
 
-TMusicForm::TMusicForm(QWidget* owner, const QRect& gameWindow)
-    : QMainWindow(owner, Qt::Window) {
+TMusicForm::TMusicForm(TMusicPlayer& player, QWidget* owner, const QRect& gameWindow)
+    : QMainWindow(owner, Qt::Window), player_(player) {
   setObjectName(QStringLiteral("MusicForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   setMinimumSize(150, 150);
@@ -186,13 +187,13 @@ TMusicForm::TMusicForm(QWidget* owner, const QRect& gameWindow)
       UpdateLevels();
   });
   TimerFrame_->start();
-  Player().SetListWindowOpen(true);
+  player_.SetListWindowOpen(true);
   // A playing engine ticks slowly while nobody wants its picture; from now on somebody does.
   plitkon::WakePlaybackThread();
 }
 
 TMusicForm::~TMusicForm() {
-  Player().SetListWindowOpen(false);
+  player_.SetListWindowOpen(false);
   if (SettingsWritable() && !settingsWritten_)
     BeforeClose();
 }
@@ -254,13 +255,18 @@ void TMusicForm::BuildToolBars() {
   AddTool(ToolBar1_, "TBExit", S("Закрыть (Esc, Alt+F4)"), kImageExit);
 
   // The playing bar.
-  AddTool(ToolBar2_, "TBPrevious", S("Предыдущий"), kImagePrevious);
-  AddTool(ToolBar2_, "TBNext", S("Следующий (F6)"), kImageNext);
-  AddTool(ToolBar2_, "TBPlay", S("Воспроизводить (Enter)"), kImagePlay)->setCheckable(true);
-  AddTool(ToolBar2_, "TBPause", S("Пауза (Space)"), kImagePause)->setCheckable(true);
-  AddTool(ToolBar2_, "TBBegin", S("В начало"), kImageBegin);
+  // What the player does for the buttons of this bar is what its menu items do.
+  using plitkon::PlayerAction;
+  const auto playing = [this](const char* name, const char* caption, int image, PlayerAction command) {
+    plitkon::BindPlayerAction(AddTool(ToolBar2_, name, S(caption), image), command, this);
+  };
+  playing("TBPrevious", "Предыдущий", kImagePrevious, PlayerAction::Previous);
+  playing("TBNext", "Следующий (F6)", kImageNext, PlayerAction::Next);
+  playing("TBPlay", "Воспроизводить (Enter)", kImagePlay, PlayerAction::Play);
+  playing("TBPause", "Пауза (Space)", kImagePause, PlayerAction::Pause);
+  playing("TBBegin", "В начало", kImageBegin, PlayerAction::Begin);
   AddTool(ToolBar2_, "TBFavorites", S("Избранные команды"), kImageFavorites)->setData(44);
-  AddTool(ToolBar2_, "TBRandom", S("Случайный выбор (F7)"), kImageRandom)->setCheckable(true);
+  playing("TBRandom", "Случайный выбор (F7)", kImageRandom, PlayerAction::Random);
   TrackBar1_ = new QSlider(Qt::Horizontal, ToolBar2_);
   TrackBar1_->setObjectName(QStringLiteral("TrackBar1"));
   TrackBar1_->setFixedWidth(85);
@@ -282,13 +288,6 @@ void TMusicForm::BuildToolBars() {
   ToolBar2_->addWidget(SESpeed_);
   AddTool(ToolBar2_, "TBOneClick", S("Открывать одним щелчком"), kImageOneClick)->setCheckable(true);
 
-  // What the player does for the buttons of this bar is what its menu items do.
-  connect(Item(S("TBPrevious")), &QAction::triggered, this, [] { PreviousTrack(); });
-  connect(Item(S("TBNext")), &QAction::triggered, this, [] { NextTrack(); });
-  connect(Item(S("TBPlay")), &QAction::triggered, this, [] { PlayToggle(); });
-  connect(Item(S("TBPause")), &QAction::triggered, this, [] { PauseToggle(); });
-  connect(Item(S("TBBegin")), &QAction::triggered, this, [] { ToBeginning(); });
-  connect(Item(S("TBRandom")), &QAction::triggered, this, [] { RandomToggle(); });
   connect(Item(S("TBExit")), &QAction::triggered, this, &QWidget::close);
   connect(mainForm, &QAction::triggered, this, [] {
     if (QWidget* game = MainWindow())
@@ -498,44 +497,32 @@ void TMusicForm::BuildMenus() {
     item->setObjectName(QString::fromLatin1(name));
     return item;
   };
-  connect(add(PopupMenu1_, "MIPrevious", "Предыдущий"), &QAction::triggered, this, [] { PreviousTrack(); });
-  connect(add(PopupMenu1_, "MINext", "Следующий"), &QAction::triggered, this, [] { NextTrack(); });
-  QAction* play = add(PopupMenu1_, "MIPlay", "Воспроизводить");
-  play->setCheckable(true);
-  connect(play, &QAction::triggered, this, [] { PlayToggle(); });
-  QAction* pause = add(PopupMenu1_, "MIPause", "Пауза");
-  pause->setCheckable(true);
-  connect(pause, &QAction::triggered, this, [] { PauseToggle(); });
-  connect(add(PopupMenu1_, "MIBegin", "В начало"), &QAction::triggered, this, [] { ToBeginning(); });
-  QAction* random = add(PopupMenu1_, "MIRandom", "Случайный выбор");
-  random->setCheckable(true);
-  connect(random, &QAction::triggered, this, [] { RandomToggle(); });
+  using plitkon::PlayerAction;
+  for (auto [name, caption, command] :
+       {std::tuple{"MIPrevious", "Предыдущий", PlayerAction::Previous}, {"MINext", "Следующий", PlayerAction::Next},
+        {"MIPlay", "Воспроизводить", PlayerAction::Play}, {"MIPause", "Пауза", PlayerAction::Pause},
+        {"MIBegin", "В начало", PlayerAction::Begin}, {"MIRandom", "Случайный выбор", PlayerAction::Random}})
+    plitkon::BindPlayerAction(add(PopupMenu1_, name, caption), command, this);
   QAction* oneClick = add(PopupMenu1_, "MIOneClick", "Открывать одним щелчком");
   oneClick->setCheckable(true);
   connect(oneClick, &QAction::triggered, this, [this](bool on) { Item(S("TBOneClick"))->setChecked(on); });
   PopupMenu1_->addSeparator();
 
   // Sources: the same requests as the game window's, refused while a load runs.
-  const auto source = [this](QMenu* menu, const char* name, const char* caption, int tag) {
-    QAction* item = menu->addAction(S(caption));
-    item->setObjectName(QString::fromLatin1(name));
-    item->setData(tag);
-    connect(item, &QAction::triggered, this, [this, tag] {
-      if (Player().State().ListIdle) MusicSourceCommand(this, tag);
-    });
-    return item;
+  const auto source = [this, add](QMenu* menu, const char* name, const char* caption, PlayerAction command) {
+    plitkon::BindPlayerAction(add(menu, name, caption), command, this, plitkon::WhileLoading::Refuse);
   };
   QMenu* open = PopupMenu1_->addMenu(S("Открыть"));
   open->menuAction()->setObjectName(QStringLiteral("MIOpen"));
-  source(open, "MIOpenDir", "Директорию", kSourceOpenDir);
-  source(open, "MIOpenList", "Список", kSourceOpenList);
+  source(open, "MIOpenDir", "Директорию", PlayerAction::OpenDir);
+  source(open, "MIOpenList", "Список", PlayerAction::OpenList);
   QAction* openFile = add(open, "MIOpenFile", "Файл");
   openFile->setData(1);
   connect(openFile, &QAction::triggered, this, [this] { OpenFiles(1); });
   QMenu* addMenu = PopupMenu1_->addMenu(S("Добавить"));
   addMenu->menuAction()->setObjectName(QStringLiteral("MIAdd"));
-  source(addMenu, "MIAddDir", "Директорию", kSourceAddDir);
-  source(addMenu, "MIAddList", "Список", kSourceAddList);
+  source(addMenu, "MIAddDir", "Директорию", PlayerAction::AddDir);
+  source(addMenu, "MIAddList", "Список", PlayerAction::AddList);
   QAction* addFile = add(addMenu, "MIAddFile", "Файл");
   addFile->setData(2);
   connect(addFile, &QAction::triggered, this, [this] { OpenFiles(2); });
@@ -679,9 +666,9 @@ void TMusicForm::ReadSettings(const QRect& gameWindow) {
 
   const SystemInformation& facts = SystemInfo();
   Item(S("TBSound"))->setData(facts.VolumeControlProgram);
-  SESpeed_->setValue(std::clamp(Player().State().RequestedSpeed / 10, 1, 200));
+  SESpeed_->setValue(std::clamp(player_.State().RequestedSpeed / 10, 1, 200));
   plitkon::MusicEngine* engine = plitkon::Engine();
-  SESpeed_->setEnabled(!Player().State().SpeedFixed.load() || (engine && engine->StreamActive()));
+  SESpeed_->setEnabled(!player_.State().SpeedFixed.load() || (engine && engine->StreamActive()));
 
   // Designed: the choice bar on the first row, the playing bar on the second.
   PlaceToolBars(QPoint(ReadInteger(key(kListTB1Left), 11), ReadInteger(key(kListTB1Top), 2)),
@@ -693,7 +680,6 @@ void TMusicForm::ReadSettings(const QRect& gameWindow) {
 
   // Whatever the history holds now, also when an earlier window has shown it already.
   LetMenuMusic();
-  Item(S("TBPause"))->setChecked(Player().State().PauseOn);
 
   if (plitkon::TFrameForm* frame = plitkon::FrameForm()) {
     MixerControl& mixer = frame->Mixer();
@@ -783,13 +769,13 @@ void TMusicForm::BeforeClose() {
 // ---- public operations ----
 
 void TMusicForm::LetCaption() {
-  const QString first = Player().State().MusicSources;
+  const QString first = player_.State().MusicSources;
   QString name;
   if (PathExists(first)) {
     const QString clean = QFileInfo(first).absoluteFilePath();
     name = clean.mid(clean.lastIndexOf(u'/') + 1);
   }
-  setWindowTitle(S("Список - ") + (name.isEmpty() ? Player().State().MusicSources : name));
+  setWindowTitle(S("Список - ") + (name.isEmpty() ? player_.State().MusicSources : name));
 }
 
 void TMusicForm::LetListBox(bool) {
@@ -799,7 +785,7 @@ void TMusicForm::LetListBox(bool) {
 
 void TMusicForm::SetTotal() {
   StatusBar1_->Panel(0)->setText(S("Файлов: ") + FormatThousands(MusicCount()) +
-                                 QStringLiteral("    ") + OccupiedText(Player().State().MusicTotalSize));
+                                 QStringLiteral("    ") + OccupiedText(player_.State().MusicTotalSize));
 }
 
 void TMusicForm::SetVolume() {
@@ -827,9 +813,9 @@ void TMusicForm::SetMute() {
 
 void TMusicForm::LetMenuMusic() {
   BuildHistoryMenu(
-      historyMenu_, Player().State().MusicHistory, [this] { ClearHistory(); },
+      historyMenu_, player_.State().MusicHistory, [this] { ClearHistory(); },
       [](int index) { OpenHistoryEntry(index); });
-  const bool any = !Player().State().MusicHistory.isEmpty();
+  const bool any = !player_.State().MusicHistory.isEmpty();
   historyMenu_->menuAction()->setEnabled(any);
   Item(S("TBRepeat"))->setEnabled(any);
 }
@@ -855,32 +841,22 @@ void TMusicForm::DBOnOff(bool on) {
 }
 
 void TMusicForm::SyncPlayerState() {
-  const TPlayerData& player = Player().State();
-  Item(S("TBPlay"))->setChecked(player.PlayOn);
-  Item(S("TBPause"))->setChecked(player.PauseOn);
-  Item(S("TBRandom"))->setChecked(player.RandomOn);
-  StatusBar1_->ProgressBar1()->setVisible(player.PlayOn);
+  StatusBar1_->ProgressBar1()->setVisible(player_.State().PlayOn);
 }
 
 void TMusicForm::Timer1Timer() {
-  const PlaybackMode mode = Player().State().PlayerMode.load();
+  const PlaybackMode mode = player_.State().PlayerMode.load();
   plitkon::MusicEngine* engine = plitkon::Engine();
-  if (Item(S("TBPlay"))->isChecked() && (mode == PlaybackMode::Playing || mode == PlaybackMode::Paused)) {
+  if (player_.State().PlayOn && (mode == PlaybackMode::Playing || mode == PlaybackMode::Paused)) {
     const bool stream = engine && engine->StreamActive();
     const QString device =
         stream ? engine->OutputDeviceName()
-               : S("Звуковое устройство №") + QString::number(Player().State().MidiDeviceId.load());
+               : S("Звуковое устройство №") + QString::number(player_.State().MidiDeviceId.load());
     const QString hint = device + u'\n' + S("проигрывает файл №") +
-                         QString::number(Player().State().PlayIndex + 1) + u'\n' + CurrentFile();
-    StatusBar1_->ShowProgress(Player().State().TrackLength.load(), Player().State().TrackPosition.load(), hint);
+                         QString::number(player_.State().PlayIndex + 1) + u'\n' + CurrentFile();
+    StatusBar1_->ShowProgress(player_.State().TrackLength.load(), player_.State().TrackPosition.load(), hint);
   } else {
     StatusBar1_->ClearProgress();
-  }
-  // The speed may be set from elsewhere too (the media player service): the box follows.
-  if (!SESpeed_->hasFocus() &&
-      SESpeed_->value() != std::clamp(Player().State().RequestedSpeed / 10, 1, 200)) {
-    const QSignalBlocker quiet(SESpeed_);
-    SESpeed_->setValue(std::clamp(Player().State().RequestedSpeed / 10, 1, 200));
   }
   if (DBOn_) {
     if (DBCount_ < 1)
@@ -957,12 +933,8 @@ QAction* TMusicForm::Item(const QString& name) const { return findChild<QAction*
 // ---- helpers ----
 
 void TMusicForm::PreparePopupMenu1() {
-  const TPlayerData& player = Player().State();
-  Item(S("MIPlay"))->setChecked(player.PlayOn);
-  Item(S("MIPause"))->setChecked(player.PauseOn);
-  Item(S("MIRandom"))->setChecked(player.RandomOn);
   Item(S("MIOneClick"))->setChecked(Item(S("TBOneClick"))->isChecked());
-  Item(S("MIAddSub"))->setChecked(player.IncludeSubdirs);
+  Item(S("MIAddSub"))->setChecked(player_.State().IncludeSubdirs);
   for (QAction* item : columnItems_->actions())
     item->setChecked(item->data().toInt() == ListBox1_->Columns());
 }
@@ -995,7 +967,7 @@ void TMusicForm::ApplyIndicatorWidth(int width) {
 }
 
 void TMusicForm::FollowThePlayer() {
-  TMusicPlayer& events = Player();
+  TMusicPlayer& events = player_;
   connect(&events, &TMusicPlayer::StateChanged, this, &TMusicForm::SyncPlayerState);
   connect(&events, &TMusicPlayer::TrackStarted, this,
           [this](int index) { ListBox1_->SelectEntry(index); });
@@ -1009,6 +981,13 @@ void TMusicForm::FollowThePlayer() {
   });
   connect(&events, &TMusicPlayer::HistoryUpdated, this, &TMusicForm::LetMenuMusic);
   connect(&events, &TMusicPlayer::SourcesRenamed, this, &TMusicForm::LetCaption);
+  // The speed may be set from elsewhere too (the media player service): the box follows,
+  // unless the user is typing into it.
+  connect(&events, &TMusicPlayer::SpeedChanged, this, [this](int perMille) {
+    if (SESpeed_->hasFocus() || SESpeed_->value() == std::clamp(perMille / 10, 1, 200)) return;
+    const QSignalBlocker quiet(SESpeed_);
+    SESpeed_->setValue(std::clamp(perMille / 10, 1, 200));
+  });
   connect(&events, &TMusicPlayer::SpeedControlChanged, SESpeed_, &QWidget::setEnabled);
   if (plitkon::TFrameForm* frame = plitkon::FrameForm()) {
     connect(&frame->Mixer(), &MixerControl::VolumeChanged, this, &TMusicForm::SetVolume);
@@ -1144,9 +1123,9 @@ void TMusicForm::WireTheList() {
   });
   connect(ListBox1_, &TMusicListBox::EntryDropped, this, &TMusicForm::ReorderEntry);
   connect(ListBox1_, &TMusicListBox::PathDropped, this, &TMusicForm::OpenDropped);
-  connect(StatusBar1_, &TMusicStatusBar::ProgressClicked, this, [](double share) {
-    if (Player().State().PlayerMode.load() != PlaybackMode::Playing) return;
-    SeekTo(static_cast<int>(std::lround(Player().State().TrackLength.load() * share)));
+  connect(StatusBar1_, &TMusicStatusBar::ProgressClicked, this, [this](double share) {
+    if (player_.State().PlayerMode.load() != PlaybackMode::Playing) return;
+    SeekTo(static_cast<int>(std::lround(player_.State().TrackLength.load() * share)));
   });
   connect(Item(S("TBOneClick")), &QAction::toggled, Item(S("MIOneClick")), &QAction::setChecked);
 }
@@ -1184,17 +1163,17 @@ void TMusicForm::AfterListEdit(int select) {
 
 void TMusicForm::DeleteSelected() {
   const int row = ListBox1_->SelectedEntry();
-  if (!Player().State().ListIdle || !DeleteEntry(row)) return;
+  if (!player_.State().ListIdle || !DeleteEntry(row)) return;
   AfterListEdit(std::min(row, MusicCount() - 1));
 }
 
 void TMusicForm::ReorderEntry(int from, int to) {
-  if (!Player().State().ListIdle || !MoveEntry(from, to)) return;
+  if (!player_.State().ListIdle || !MoveEntry(from, to)) return;
   AfterListEdit(to);
 }
 
 void TMusicForm::SortBy(int tag) {
-  if (!Player().State().ListIdle || MusicCount() < 2) return;
+  if (!player_.State().ListIdle || MusicCount() < 2) return;
   if (tag >= kSortUp)
     SortDirection_ = tag;
   else
@@ -1213,7 +1192,7 @@ void TMusicForm::SortBy(int tag) {
 }
 
 void TMusicForm::UndoEdit() {
-  if (!Player().State().ListIdle) return;
+  if (!player_.State().ListIdle) return;
   const int row = ListBox1_->SelectedEntry();
   if (!UndoListEdit())
     return;
@@ -1240,7 +1219,7 @@ void TMusicForm::EditSelectedTitle() {
     title = input.R;
   }
   EndModalDialog();
-  if (!accepted || !Player().State().ListIdle)
+  if (!accepted || !player_.State().ListIdle)
     return;
   // The dialog lets events through: a hand-over or a bus call may have loaded, sorted or cut
   // the list meanwhile. The title goes to the entry that was chosen wherever it stands now, or
@@ -1253,7 +1232,7 @@ void TMusicForm::EditSelectedTitle() {
 }
 
 void TMusicForm::QueryTitles() {
-  if (MusicCount() == 0 || !Player().State().ListIdle) return;
+  if (MusicCount() == 0 || !player_.State().ListIdle) return;
   BeginModalDialog();
   {
     TQueryIDForm query(this);
@@ -1265,14 +1244,14 @@ void TMusicForm::QueryTitles() {
 }
 
 void TMusicForm::SaveList() {
-  const TPlayerData& player = Player().State();
+  const TPlayerData& player = player_.State();
   if (MusicCount() == 0)
     return;
-  Player().ListSavedAs(SavePlaylist(player.MusicList, 0, player.MusicSources, this));
+  player_.ListSavedAs(SavePlaylist(player.MusicList, 0, player.MusicSources, this));
 }
 
 void TMusicForm::OpenFiles(int tag) {
-  if (!Player().State().ListIdle) return;
+  if (!player_.State().ListIdle) return;
   static const char* const kFilters[] = {
       ("Файлы аудио (*.mp3;*.wma;*.wav;*.flac;*.m4a;*.ac3;*.ape;*.mid;*.rmi;*.midi) "
        "(*.mp3 *.wma *.wav *.flac *.m4a *.ac3 *.ape *.mid *.rmi *.midi)"),
@@ -1286,7 +1265,7 @@ void TMusicForm::OpenFiles(int tag) {
   const QStringList chosen =
       QFileDialog::getOpenFileNames(this, QString(), QString(), filters.join(QStringLiteral(";;")));
   EndModalDialog();
-  if (chosen.isEmpty() || !Player().State().ListIdle) return;
+  if (chosen.isEmpty() || !player_.State().ListIdle) return;
   if (tag == 1) {
     ClearList();
     ForgetListEdit();

@@ -28,12 +28,14 @@ class TJOVIndicator;
 class TMusicListBox;
 class TMusicStatusBar;
 
+class TMusicPlayer;
+
 class TMusicForm : public QMainWindow {
   Q_OBJECT
 
  public:
   // gameWindow is the game window whose place gives the default one (beside it).
-  explicit TMusicForm(QWidget* owner, const QRect& gameWindow);
+  explicit TMusicForm(TMusicPlayer& player, QWidget* owner, const QRect& gameWindow);
   ~TMusicForm() override;
 
   // "Список - " and the name of the first source (or the sources as they are).
@@ -119,6 +121,7 @@ class TMusicForm : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
+  TMusicPlayer& player_;
   void BuildToolBars();
   void BuildPanels();
   void BuildMenus();

@@ -38,7 +38,7 @@ void ShowMusicWindow() {
     gMusicForm->close();
     return;
   }
-  auto* form = new TMusicForm(SecondaryWindowOwner(), MusicWindowPlacement());
+  auto* form = new TMusicForm(Player(), SecondaryWindowOwner(), MusicWindowPlacement());
   gMusicForm = form;
   form->LetCaption();
   form->LetListBox(true);

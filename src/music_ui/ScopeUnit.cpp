@@ -25,6 +25,7 @@
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
 #include "music/SourceCommands.h"
+#include "music_ui/PlayerActions.h"
 #include "shell/KeyPreview.h"
 #include "shell/Settings.h"
 #include "shell/SystemInfo.h"
@@ -102,12 +103,13 @@ class TScopePicture : public QWidget {
 
 TScopeForm* ScopeForm() { return g_scopeForm.data(); }
 
-TScopeForm::TScopeForm(plitkon::SamplePicture* picture, plitkon::ScopeRandom random)
+TScopeForm::TScopeForm(TMusicPlayer& player, plitkon::SamplePicture* picture, plitkon::ScopeRandom random)
     : QWidget(nullptr, kBordered),
+      player_(player),
       picture_(picture),
       random_(random ? std::move(random) : plitkon::DefaultScopeRandom()),
       renderer_(random_, g_carried) {
-  Player().SetScopeWindowOpen(true);
+  player_.SetScopeWindowOpen(true);
   // A playing engine ticks slowly while nobody wants its picture; from now on somebody does.
   plitkon::WakePlaybackThread();
   g_scopeForm = this;
@@ -141,12 +143,12 @@ TScopeForm::TScopeForm(plitkon::SamplePicture* picture, plitkon::ScopeRandom ran
   move(ReadWindowPosition(QStringLiteral("ScopeLeft"), QStringLiteral("ScopeTop"), -1,
                           kPictureHeight, kPictureWidth, -1));
   LetCaption();
-  connect(&Player(), &TMusicPlayer::CaptionChanged, this, [this] { credit_.clear(); });
+  connect(&player_, &TMusicPlayer::CaptionChanged, this, [this] { credit_.clear(); });
   // The tick runs while the window is shown (showEvent).
 }
 
 TScopeForm::~TScopeForm() {
-  Player().SetScopeWindowOpen(false);
+  player_.SetScopeWindowOpen(false);
   TimerFrame_->stop();
   g_carried = renderer_.State().Carried;
   if (SettingsWritable()) {
@@ -197,17 +199,23 @@ void TScopeForm::BuildMenu() {
   named(PopupMenu1_, "MIServer", "Хранитель экрана", [] { RunScreenSaver(true); });
   PopupMenu1_->addSeparator();
   QMenu* music = PopupMenu1_->addMenu(S("Музыка"));
-  named(music, "MIPrevious", "Предыдущий", [] { PreviousTrack(); });
-  named(music, "MIBegin", "В начало", [] { ToBeginning(); });
-  named(music, "MIPlay", "Воспроизводить", [] { PlayToggle(); })->setCheckable(true);
-  named(music, "MIPause", "Пауза", [] { PauseToggle(); })->setCheckable(true);
-  named(music, "MINext", "Следующий", [] { NextTrack(); });
-  named(music, "MIRandom", "Случайный выбор", [] { RandomToggle(); })->setCheckable(true);
+  using plitkon::PlayerAction;
+  const auto command = [this, music](const char* name, const char* text, PlayerAction action) {
+    QAction* item = music->addAction(S(text));
+    item->setObjectName(QString::fromLatin1(name));
+    plitkon::BindPlayerAction(item, action, this);
+  };
+  command("MIPrevious", "Предыдущий", PlayerAction::Previous);
+  command("MIBegin", "В начало", PlayerAction::Begin);
+  command("MIPlay", "Воспроизводить", PlayerAction::Play);
+  command("MIPause", "Пауза", PlayerAction::Pause);
+  command("MINext", "Следующий", PlayerAction::Next);
+  command("MIRandom", "Случайный выбор", PlayerAction::Random);
   music->addSeparator();
-  named(music, "MIOpenDir", "Открыть директорию", [this] { MusicSourceCommand(this, kSourceOpenDir); });
-  named(music, "MIAddDir", "Добавить директорию", [this] { MusicSourceCommand(this, kSourceAddDir); });
-  named(music, "MIOpenList", "Открыть список", [this] { MusicSourceCommand(this, kSourceOpenList); });
-  named(music, "MIAddList", "Добавить список", [this] { MusicSourceCommand(this, kSourceAddList); });
+  command("MIOpenDir", "Открыть директорию", PlayerAction::OpenDir);
+  command("MIAddDir", "Добавить директорию", PlayerAction::AddDir);
+  command("MIOpenList", "Открыть список", PlayerAction::OpenList);
+  command("MIAddList", "Добавить список", PlayerAction::AddList);
   PopupMenu1_->addSeparator();
   named(PopupMenu1_, "MIClose", "Закрыть", [this] { close(); });
   connect(PopupMenu1_, &QMenu::aboutToShow, this, &TScopeForm::MenuPopup);
@@ -218,10 +226,6 @@ QAction* TScopeForm::Item(const QString& name) const {
 }
 
 void TScopeForm::MenuPopup() {
-  const TPlayerData& player = Player().State();
-  Item(QStringLiteral("MIPlay"))->setChecked(player.PlayOn);
-  Item(QStringLiteral("MIPause"))->setChecked(player.PauseOn);
-  Item(QStringLiteral("MIRandom"))->setChecked(player.RandomOn);
   Item(QStringLiteral("MIFullScreen"))->setChecked(FullScreen_);
   Item(QStringLiteral("MIServer"))->setEnabled(!FullScreen_ && !ScreenSaverExists());
   for (QAction* item : PopupMenu1_->findChildren<QAction*>(Qt::FindChildrenRecursively)) {
@@ -293,7 +297,7 @@ void TScopeForm::DrawFrame(const plitkon::ScopeRenderer::Samples& data) {
   TitleStep();
   OverlayStep();
   Panel1_->update();
-  Player().CountScopeFrame();
+  player_.CountScopeFrame();
   if (lcScope().isDebugEnabled()) {
     ++rateFrames_;
     const int second = QTime::currentTime().second();
@@ -306,8 +310,8 @@ void TScopeForm::DrawFrame(const plitkon::ScopeRenderer::Samples& data) {
 }
 
 void TScopeForm::TitleStep() {
-  if (Player().State().OrderPos != TitleIndex_) {
-    TitleIndex_ = Player().State().OrderPos;
+  if (player_.State().OrderPos != TitleIndex_) {
+    TitleIndex_ = player_.State().OrderPos;
     TitleShowing_ = true;
     TimerName_->stop();
     TitleMode_ = random_(2);
@@ -316,7 +320,7 @@ void TScopeForm::TitleStep() {
   }
   TitleAt_ = {-1, -1};
   if (!TitleShowing_) return;
-  TitleText_ = credit_.isEmpty() ? Player().State().TrackCaption : credit_;
+  TitleText_ = credit_.isEmpty() ? player_.State().TrackCaption : credit_;
   const QSize size = QFontMetrics(QFont()).size(Qt::TextSingleLine, TitleText_);
   const int left = (kPictureWidth - 1 - size.width()) / 2;
   const int top = (kPictureHeight - 1 - size.height()) / 2;
@@ -546,7 +550,7 @@ void OpenScope() {
     BringWindowToFront(form, true, true);
     return;
   }
-  auto* form = new TScopeForm();
+  auto* form = new TScopeForm(Player());
   // During the screen saver it waits hidden: the screen saver places and shows it.
   if (!ScreenSaverExists()) form->show();
 }

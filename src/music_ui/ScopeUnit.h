@@ -26,13 +26,15 @@ namespace plitkon {
 class SamplePicture;
 }
 
+class TMusicPlayer;
+
 class TScopeForm : public QWidget {
   Q_OBJECT
 
  public:
   // picture is where the sample pictures come from; none means the engine's, looked up at
   // every tick (a missing engine draws silence once).
-  explicit TScopeForm(plitkon::SamplePicture* picture = nullptr,
+  explicit TScopeForm(TMusicPlayer& player, plitkon::SamplePicture* picture = nullptr,
                       plitkon::ScopeRandom random = plitkon::DefaultScopeRandom());
   ~TScopeForm() override;
 
@@ -83,6 +85,7 @@ class TScopeForm : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  TMusicPlayer& player_;
   friend class TScopePicture;
   void BuildMenu();
   void MenuPopup();

@@ -137,7 +137,7 @@ void QuitIfMainWindowShown() {
     QCoreApplication::quit();
 }
 
-int RunProgram(const QStringList& arguments, const std::function<TMainWindowHooks()>& createMainWindow) {
+int RunProgram(const QStringList& arguments, const std::function<TProgramWindow*()>& createMainWindow) {
   // System information and the start-up settings (AllowedCopies; ReStart is reset).
   GatherSystemInformation();
 
@@ -155,9 +155,9 @@ int RunProgram(const QStringList& arguments, const std::function<TMainWindowHook
 
   // The splash window, shown and painted at once.
   QPointer<QWidget> mainWindow;
-  TMainWindowHooks hooks;
-  QPointer<TStartForm> splash = new TStartForm([&hooks] { if (hooks.showWindows) hooks.showWindows(); },
-                                [&hooks] { if (hooks.splashClosed) hooks.splashClosed(); });
+  TProgramWindow* program = nullptr;
+  QPointer<TStartForm> splash = new TStartForm([&] { if (mainWindow) program->ShowWindows(); },
+                                               [&] { if (mainWindow) program->SplashClosed(); });
   splash->show();
   // The window system shows a window when it gets round to it; the main window's creation
   // keeps this thread busy, so wait (briefly) until the splash can be seen, then paint it.
@@ -167,20 +167,15 @@ int RunProgram(const QStringList& arguments, const std::function<TMainWindowHook
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
   // The main window; its creation reads every setting and starts a game.
-  hooks = createMainWindow();
-  mainWindow = hooks.window;
+  program = createMainWindow();
+  mainWindow = program->Window();
   mainWindow->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(mainWindow, &QObject::destroyed, qApp, &QCoreApplication::quit);
-  if (hooks.startMusic)
-    hooks.startMusic(arguments);
+  program->StartMusic(arguments);
   serving.RegisterService();
-  if (hooks.registerServices)
-    hooks.registerServices();
+  program->RegisterServices();
   SetMainReady();
-
-  // The tray icon shows the main window.
-  if (hooks.showMainForm)
-    hooks.showMainForm();
+  program->ShowAtStart();
 
   const int result = QApplication::exec();
 

@@ -16,21 +16,26 @@ class AppBusService;
 class QWidget;
 class StartLock;
 
-// What the entry needs of the main window it creates.
-struct TMainWindowHooks {
-  QWidget* window = nullptr;
-  // The tray icon's ShowMainForm: shows the main window and brings it to the foreground.
-  std::function<void()> showMainForm;
-  // The main window's ShowWindows, when the splash window goes.
-  std::function<void()> showWindows;
-  // After the splash window has gone (the main window applies "Поверх всех окон").
-  std::function<void()> splashClosed;
-  // The end of the main window's creation: the music is collected from the command line's
-  // paths, or from the saved sources when none of them can be played.
-  std::function<void(const QStringList& arguments)> startMusic;
-  // The services only the serving copy offers besides its own (the player on the bus), once
-  // the main window is made.
-  std::function<void()> registerServices;
+// What the entry needs of the main window it creates; the main window implements it.
+class TProgramWindow {
+ public:
+  // The window itself: the run ends when it is destroyed.
+  virtual QWidget* Window() = 0;
+  // Once the program has started: the window is shown and brought to the foreground, unless
+  // the program starts hidden in the notification area.
+  virtual void ShowAtStart() = 0;
+  // When the splash window goes: the program's windows are shown.
+  virtual void ShowWindows() = 0;
+  // After the splash window has gone ("Поверх всех окон" takes effect).
+  virtual void SplashClosed() = 0;
+  // The end of the window's creation: the music is collected from the command line's paths,
+  // or from the saved sources when none of them can be played.
+  virtual void StartMusic(const QStringList& arguments) = 0;
+  // The services only the serving copy offers besides its own (the player on the bus).
+  virtual void RegisterServices() = 0;
+
+ protected:
+  ~TProgramWindow() = default;
 };
 
 enum class TStartDecision {
@@ -73,4 +78,4 @@ void QuitIfMainWindowShown();
 // Runs the program with its arguments (without the program's name): every start-up step,
 // the run loop and the ordered end. createMainWindow makes the main window. Returns the exit
 // code. Requires a QApplication.
-int RunProgram(const QStringList& arguments, const std::function<TMainWindowHooks()>& createMainWindow);
+int RunProgram(const QStringList& arguments, const std::function<TProgramWindow*()>& createMainWindow);

@@ -128,7 +128,7 @@ class PlaylistCommands : public PrivateSettingsHome {
     Core().MusicSources = folder_;
     LoadMusic(QString());
     ClearPlayerCommands();
-    form_ = std::make_unique<TMusicForm>(nullptr, QRect(100, 100, 300, 400));
+    form_ = std::make_unique<TMusicForm>(Player(), nullptr, QRect(100, 100, 300, 400));
     form_->setAttribute(Qt::WA_DeleteOnClose, false);
     form_->LetCaption();
     form_->LetListBox(true);
@@ -343,7 +343,7 @@ TEST_F(PlaylistCommands, EachNewWindowShowsTheWholeHistory) {
   RecordSources(QStringLiteral("/elsewhere"));
   RecordSources(folder_);
   for (int opening = 1; opening <= 2; ++opening) {
-    form_ = std::make_unique<TMusicForm>(nullptr, QRect(100, 100, 300, 400));
+    form_ = std::make_unique<TMusicForm>(Player(), nullptr, QRect(100, 100, 300, 400));
     QMenu* history = form_->PopupMenu1()->findChild<QAction*>(QStringLiteral("MIRepeat"))->menu();
     ASSERT_NE(history, nullptr);
     QStringList shown;
@@ -440,7 +440,7 @@ TEST_F(PlaylistCommands, VolumeAndMuteGoBothWaysBetweenTheWindowAndTheSoundServe
   plitkon::TFrameForm* frame = plitkon::CreateFrameForm();
   frame->MixerCreate();
   form_.reset();
-  form_ = std::make_unique<TMusicForm>(nullptr, QRect(100, 100, 300, 400));
+  form_ = std::make_unique<TMusicForm>(Player(), nullptr, QRect(100, 100, 300, 400));
   form_->setAttribute(Qt::WA_DeleteOnClose, false);
   ASSERT_TRUE(form_->TrackBar1()->isEnabled());
 

@@ -82,9 +82,9 @@ class MprisTest : public PlayerFixture {
     listening_.emplace();
     ASSERT_TRUE(listening_->Ready());
     plitkon::CreateFrameForm();
-    hooks_.raise = [this] { ++raised_; };
-    hooks_.quit = [this] { ++quits_; };
-    service_ = std::make_unique<TMprisService>(hooks_, QDBusConnection::sessionBus(), nullptr, TestServiceName());
+    service_ = std::make_unique<TMprisService>(Player(), QDBusConnection::sessionBus(), nullptr, TestServiceName());
+    QObject::connect(service_.get(), &TMprisService::RaiseRequested, [this] { ++raised_; });
+    QObject::connect(service_.get(), &TMprisService::QuitRequested, [this] { ++quits_; });
     ASSERT_TRUE(service_->Register());
     watcher_ = std::make_unique<BusWatcher>();
   }
@@ -149,7 +149,6 @@ class MprisTest : public PlayerFixture {
   }
 
   std::optional<ListeningSink> listening_;
-  TMprisService::Hooks hooks_;
   int raised_ = 0;
   int quits_ = 0;
   std::unique_ptr<TMprisService> service_;
@@ -416,7 +415,7 @@ TEST_F(MprisTest, OpenUriTakesLocalFilesOnlyAndRaiseAndQuitGoToTheProgram) {
 TEST_F(MprisTest, ASecondServiceLeavesTheNameWithTheFirstAndTheNameGoesWithIt) {
   const QDBusConnection second = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("second-copy"));
   {
-    TMprisService later({}, second, nullptr, TestServiceName());
+    TMprisService later(Player(), second, nullptr, TestServiceName());
     later.Register();
     const QString owner = QDBusConnection::sessionBus().interface()->serviceOwner(TestServiceName());
     EXPECT_EQ(owner, QDBusConnection::sessionBus().baseService());
@@ -434,7 +433,7 @@ TEST_F(MprisTest, AClickOnThePlaylistsProgressBarIsAJumpThePanelsAreTold) {
   StartPlaying();
   SetSettingsWritable(false);  // the window's look stays out of the other tests' store
   {
-    TMusicForm form(nullptr, QRect(100, 100, 400, 300));
+    TMusicForm form(Player(), nullptr, QRect(100, 100, 400, 300));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.SyncPlayerState();

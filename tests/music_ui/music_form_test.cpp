@@ -58,7 +58,7 @@ class MusicFormTest : public PrivateSettingsHome {
   }
 
   std::unique_ptr<TMusicForm> Form(const QRect& game = QRect(100, 100, 300, 400)) {
-    auto form = std::make_unique<TMusicForm>(nullptr, game);
+    auto form = std::make_unique<TMusicForm>(Player(), nullptr, game);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->LetCaption();
     form->LetListBox(true);

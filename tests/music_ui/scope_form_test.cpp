@@ -33,7 +33,7 @@ class ScopeFormTest : public PrivateSettingsHome {
 
   // A window on our own sample picture; mode is what every Random call answers (clamped).
   TScopeForm* Form(int mode = 0, bool show = true) {
-    auto* form = new TScopeForm(&picture_, [mode](int n) { return std::min(mode, n - 1); });
+    auto* form = new TScopeForm(Player(), &picture_, [mode](int n) { return std::min(mode, n - 1); });
     if (show) {
       form->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
@@ -200,7 +200,7 @@ TEST_F(ScopeFormTest, TheTickRunsOnlyWhileShown) {
 TEST_F(ScopeFormTest, TheMenuFollowsThePlayerAndTheStyle) {
   TScopeForm* form = Form();
   form->StyleClick(14);
-  Core().PauseOn = true;
+  PauseToggle();
   emit form->PopupMenu1()->aboutToShow();
   EXPECT_TRUE(form->Item(QStringLiteral("MIPause"))->isChecked());
   EXPECT_FALSE(form->Item(QStringLiteral("MIFullScreen"))->isChecked());
