@@ -409,6 +409,16 @@ TEST_F(PlaylistCommands, TheSpeedBoxKeepsItsValueWithinOneToTwoHundred) {
   }
 }
 
+TEST_F(PlaylistCommands, TheSpeedBoxFollowsASpeedSetElsewhereAtOnce) {
+  QSpinBox* speed = form_->SESpeed();
+  form_->ListBox1()->setFocus();
+  // As the media-player service's Rate sets it: no tick runs in between.
+  SetPlaySpeed(500);
+  EXPECT_EQ(speed->value(), 50);
+  SetPlaySpeed(2000);
+  EXPECT_EQ(speed->value(), 200);
+}
+
 TEST_F(PlaylistCommands, TheFindBoxSelectsMatchesPlaysOnEnterAndEscClosesOnlyIt) {
   GetEntry(2)->S1 = QStringLiteral("Кино - Звезда");
   form_->LetListBox(true);
