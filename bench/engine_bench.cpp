@@ -572,7 +572,7 @@ std::optional<size_t> PitchHalving(const std::vector<std::int16_t>& x, size_t fr
 // service's Next) and an entry chosen in the list, on a running player whose tick never comes
 // round in the measurement, so that only the command itself can start the file. The files
 // alternate between 440 Hz and 880 Hz, so the new one shows as a change of pitch.
-void MeasureTrackChanges(const QString& folder, const QString& sink) {
+void MeasureTrackChanges(const QString& folder, const QString& sink, const QString& busAddress) {
   std::printf("Track changes: the command given -> the new file heard on the null sink's monitor\n");
   const QString music = folder + QStringLiteral("/changes");
   QDir().mkpath(music);
@@ -598,9 +598,10 @@ void MeasureTrackChanges(const QString& folder, const QString& sink) {
   // The media-player service under a name of its own, called by a client on a connection of
   // its own, as playerctl would.
   const QString serviceName = kMprisServiceName + QStringLiteral(".bench%1").arg(QCoreApplication::applicationPid());
-  TMprisService service(Player(), QDBusConnection::sessionBus(), nullptr, serviceName);
-  const bool onTheBus = service.Register();
-  QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("bench-client"));
+  TMprisService service(Player(), QDBusConnection::connectToBus(busAddress, QStringLiteral("bench-service")), nullptr,
+                        serviceName);
+  const bool onTheBus = !busAddress.isEmpty() && service.Register();
+  QDBusConnection client = QDBusConnection::connectToBus(busAddress, QStringLiteral("bench-client"));
   if (!WaitFor([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing && !PlayerCommandPending(); }, 5000)) {
     std::printf("  (the list did not start: not measured)\n");
   } else {
@@ -649,7 +650,7 @@ void MeasureTrackChanges(const QString& folder, const QString& sink) {
     PrintFigures(QStringLiteral("\"Следующий\" (the other pitch heard)"), nextFigures, 150);
     PrintFigures(QStringLiteral("an entry chosen (its pitch heard)"), chosenFigures, 150);
     if (ways == 3)
-      PrintFigures(QStringLiteral("the media-player service's Next, from the bus call"), busFigures, 150);
+      PrintFigures(QStringLiteral("media-player Next (bus call)"), busFigures, 150);
     else
       std::printf("  (no session bus: the media-player service's Next not measured)\n");
     plitkon::DestroyFrameForm();
@@ -861,11 +862,14 @@ int main(int argc, char* argv[]) {
                                                         {QStringLiteral("--memory")}, memoryOutput);
 
   {
+    // The private sound server hides the session bus from its own start; the media-player
+    // service is measured on it all the same.
+    const QString busAddress = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     const QString sink = QStringLiteral("plitkon_bench_%1").arg(QCoreApplication::applicationPid());
     PrivateSoundServer server(sink);
     if (server.Ready()) {
       MeasureCommandLatency(folder.path(), sink);
-      MeasureTrackChanges(folder.path(), sink);
+      MeasureTrackChanges(folder.path(), sink, busAddress);
       MeasureEndOfFile(folder.path(), sink);
     } else {
       std::printf("(no PulseAudio server could be started: latency and end not measured)\n");
