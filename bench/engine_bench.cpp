@@ -588,7 +588,7 @@ void MeasureTrackChanges(const QString& folder, const QString& sink, const QStri
   ClockedRecording recording;
   if (!StartRecording(recording, sink)) return;
   plitkon::CreateFrameForm();
-  plitkon::FrameForm()->TimerTime()->start(24 * 3600 * 1000);
+  Player().StartTicking(24 * 3600 * 1000);
   plitkon::EngineStart();
   plitkon::EngineResume();
   Core().PlayOn = true;

@@ -21,10 +21,10 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.jov.Plitkon"));
   InstallQtTranslations(&app);
 
-  const int result = RunProgram(QApplication::arguments().mid(1), [] {
+  const int result = RunProgram(QApplication::arguments().mid(1), [&player] {
     // The music engine's hidden frame comes first: the main window starts the engine in it.
     plitkon::CreateFrameForm();
-    return static_cast<TProgramWindow*>(new plitkon::TMainForm);
+    return static_cast<TProgramWindow*>(new plitkon::TMainForm(player));
   });
   plitkon::DestroyFrameForm();
   return result;

@@ -17,6 +17,7 @@
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
 #include "shell/ShellUtilities.h"
+#include "shell/TextHelpers.h"
 #include "shell/WindowModes.h"
 
 namespace plitkon {
@@ -64,7 +65,6 @@ QAction* TMainForm::AddItem(QMenu* menu, const QString& name, const QString& cap
 }
 
 void TMainForm::BuildMenus() {
-  auto S = [](const char* text) { return QString::fromUtf8(text); };
   QMenuBar* bar = menuBar();
 
   // --- "Игра"
@@ -273,12 +273,11 @@ void TMainForm::BuildMenus() {
 }
 
 void TMainForm::BuildShellMenus(QMenu* help, QAction* closeItem) {
-  auto S = [](const char* text) { return QString::fromUtf8(text); };
   connect(AddItem(help, S("MIHelpPage"), S("Справка")), &QAction::triggered, this, [] { OpenHelpPage(); });
   help->addSeparator();
   connect(AddItem(help, S("MIResponses"), S("Отзывы и предложения")), &QAction::triggered, this, [] { SendMail(); });
   // Each link opens the address in its hint, or its caption when the hint is empty.
-  auto link = [this, S](QMenu* menu, const char* name, const char* caption, const QString& hint) {
+  auto link = [this](QMenu* menu, const char* name, const char* caption, const QString& hint) {
     QAction* item = AddItem(menu, S(name), S(caption));
     item->setStatusTip(hint);
     connect(item, &QAction::triggered, this, [item] { OpenMenuLink(item); });

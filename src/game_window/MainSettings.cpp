@@ -77,7 +77,7 @@ void TMainForm::LoadSettings() {
   Item(QStringLiteral("MINotHide"))->setChecked(!standardMode_);
 
   ReadMusicSettings();
-  Player().RestoreStartState(Item(QStringLiteral("MIPlay"))->isChecked(), Item(QStringLiteral("MIRandom"))->isChecked(),
+  player_.RestoreStartState(Item(QStringLiteral("MIPlay"))->isChecked(), Item(QStringLiteral("MIRandom"))->isChecked(),
                            ReadBool(QStringLiteral("ShowListMusic"), false), Startup().RequestedSpeed);
 
   for (int i = 0; i < ScoreTable::Slots; ++i) {
@@ -104,7 +104,7 @@ void TMainForm::SaveSettings() {
     WriteInteger(QStringLiteral("FieldHeight"), game_->State().well.Height());
   }
   WriteBool(QStringLiteral("ShowListMusic"),
-            musicWindowWasOpen_ || Player().State().MusicFormExists.load());
+            musicWindowWasOpen_ || player_.State().MusicFormExists.load());
   WriteWindowPosition(QStringLiteral("Left"), QStringLiteral("Top"), frameGeometry().topLeft());
   for (const BoolSetting& s : kItemSettings)
     WriteBool(QString::fromLatin1(s.key), Item(QString::fromLatin1(s.item))->isChecked());

@@ -88,8 +88,9 @@ QLabel* ValueBox(QWidget* parent) {
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent)
+TMainForm::TMainForm(TMusicPlayer& player, QWidget* parent)
     : QMainWindow(parent),
+      player_(player),
       random_(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch())) {
   EngineStart();
   // The file types come back first, before anything may open a file.
@@ -138,7 +139,7 @@ void TMainForm::StartMusic(const QStringList& arguments) {
   if (HandOverOpen() && !stopped_) TimerMap_->start();
   if (stopped_) return;
   EngineResume();
-  if (TFrameForm* frame = FrameForm()) frame->TimerTime()->start();
+  player_.StartTicking();
 }
 
 void TMainForm::ShowAtStart() {
@@ -147,7 +148,7 @@ void TMainForm::ShowAtStart() {
 
 void TMainForm::RegisterServices() {
   if (mediaService_) return;
-  mediaService_ = new TMprisService(Player(), QDBusConnection::sessionBus(), this);
+  mediaService_ = new TMprisService(player_, QDBusConnection::sessionBus(), this);
   connect(mediaService_, &TMprisService::RaiseRequested, this, [this] { JOVTrayIcon_->ShowMainForm(); });
   // The same end as "Закрыть": the settings are saved and the music stops in order.
   connect(mediaService_, &TMprisService::QuitRequested, this, &QWidget::close);
@@ -155,12 +156,12 @@ void TMainForm::RegisterServices() {
 }
 
 void TMainForm::WireMusic() {
-  connect(&Player(), &TMusicPlayer::CaptionChanged, this,
+  connect(&player_, &TMusicPlayer::CaptionChanged, this,
           [this](const QString& text) { SetCaption(text); });
-  connect(&Player(), &TMusicPlayer::MessageWanted, this,
+  connect(&player_, &TMusicPlayer::MessageWanted, this,
           [](const QString& text) { ShowMessageWindow(text, QStyle::SP_MessageBoxInformation); });
-  connect(&Player(), &TMusicPlayer::DisplayInUse, this, [] { SimulateUserActivity(); });
-  connect(&Player(), &TMusicPlayer::ListWindowWanted, this, &TMainForm::OpenListWindow);
+  connect(&player_, &TMusicPlayer::DisplayInUse, this, [] { SimulateUserActivity(); });
+  connect(&player_, &TMusicPlayer::ListWindowWanted, this, &TMainForm::OpenListWindow);
 }
 
 void TMainForm::OpenListWindow(ListWindowCall call) {
@@ -204,9 +205,9 @@ void TMainForm::StopOnce() {
   if (stopped_) return;
   stopped_ = true;
   TimerMap_->stop();
-  if (TFrameForm* frame = FrameForm()) frame->TimerTime()->stop();
+  player_.StopTicking();
   EngineStop();
-  disconnect(&Player(), nullptr, this, nullptr);
+  disconnect(&player_, nullptr, this, nullptr);
   // The playlist window goes with the game window that hosts it, writing its settings first;
   // whether it was open is kept for the next start.
   musicWindowWasOpen_ = MusicForm() != nullptr;

@@ -14,6 +14,7 @@
 #include "game/ScoreTable.h"
 #include "game_window/BackgroundPictures.h"
 #include "game_window/WellRenderer.h"
+#include "music/MusicPlayer.h"
 #include "music/PlayerControl.h"
 #include "shell/ProgramEntry.h"
 
@@ -50,7 +51,7 @@ class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
  public:
   // Reads every setting of the window (the well's size is fixed from here on) and starts
   // a game. sounds may be null: the window then makes its own sound output.
-  explicit TMainForm(QWidget* parent = nullptr);
+  explicit TMainForm(TMusicPlayer& player, QWidget* parent = nullptr);
   // Writes the settings back when the store may be written.
   ~TMainForm() override;
   // The last step of the creation, once the window exists: the music is collected (the paths of
@@ -66,12 +67,10 @@ class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
   ScoreTable& Scores() { return scores_; }
   const QImage& WellPicture() const { return wellPicture_; }
   const QImage& ShownWellPicture() const;
-  const QImage& PreviewPicture() const { return previewPicture_; }
   QtGameTimers& Timers() { return *timers_; }
-  // Menu items by their designer names ("MIGrid", "MILevelPro", ...).
+  // Menu items by their object names ("MIGrid", "MILevelPro", ...).
   QAction* Item(const QString& name) const;
   QMenu* WellMenu() const { return popupMenu1_; }
-  QMenu* PreviewMenu() const { return popupMenu2_; }
   QToolButton* SpeedButton(int number) const { return speedButtons_.at(number - 1); }
   QSize WellAreaSize() const;
 
@@ -79,8 +78,6 @@ class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
   void ShowWindows() override;
   // The notification-area icon, its menu (PopupMenu3) and the hand-over poll.
   TJOVTrayIcon* TrayIcon() const { return JOVTrayIcon_; }
-  QMenu* TrayMenu() const { return popupMenu3_; }
-  QTimer* MapTimer() const { return TimerMap_; }
   // The splash window has gone: "Поверх всех окон" takes effect.
   void SplashClosed() override;
   void ApplyColourScheme(int scheme);
@@ -89,8 +86,6 @@ class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
   void SetView(int view);
   int View() const { return view_; }
   void ShowHighScoresDialog(bool afterGame);
-  QString LastPlayerName() const { return lastPlayerName_; }
-  void SetLastPlayerName(const QString& name) { lastPlayerName_ = name; }
 
  signals:
   void playlistToggleRequested();
@@ -110,6 +105,7 @@ class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  TMusicPlayer& player_;
   // GameView
   void DrawWell() override;
   void DrawNext() override;

@@ -1,10 +1,8 @@
 #include "music/FrameUnit.h"
 
 #include "music/MixerControl.h"
-#include "music/PlayerControl.h"
 
 #include <QPointer>
-#include <QTimer>
 
 namespace plitkon {
 
@@ -15,19 +13,12 @@ QPointer<TFrameForm> gFrame;
 TFrameForm::TFrameForm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrameForm"));
   resize(243, 36);
-  TimerTime_ = new QTimer(this);
-  TimerTime_->setObjectName(QStringLiteral("TimerTime"));
-  TimerTime_->setInterval(kPlayerTickMs);
-  connect(TimerTime_, &QTimer::timeout, this, &TFrameForm::TimerTimeTimer);
   mixer_ = new MixerControl(this);
 }
 
 TFrameForm::~TFrameForm() {
-  TimerTime_->stop();
   mixer_->MixerDestroy();
 }
-
-void TFrameForm::TimerTimeTimer() { PlayerTick(); }
 
 void TFrameForm::MixerCreate() { mixer_->MixerCreate(); }
 void TFrameForm::MixerDestroy() { mixer_->MixerDestroy(); }

@@ -1,12 +1,10 @@
 #pragma once
-// The music engine's hidden frame: it owns the player's timer TimerTime and the mixer, and is
-// the one window the engine's user-interface side hangs off. Created once at start-up, before
+// The music engine's hidden frame: it owns the mixer, and is the one window the engine's
+// user-interface side hangs off (the player owns its tick). Created once at start-up, before
 // the main window, never shown.
 //
 // User-interface thread only.
 #include <QWidget>
-
-class QTimer;
 
 namespace plitkon {
 
@@ -18,8 +16,6 @@ class TFrameForm : public QWidget {
   explicit TFrameForm(QWidget* parent = nullptr);
   ~TFrameForm() override;
 
-  // The player tick (900 ms, PlayerTick), stopped until the main window has been made.
-  QTimer* TimerTime() const { return TimerTime_; }
   MixerControl& Mixer() const { return *mixer_; }
 
   void MixerCreate();
@@ -27,9 +23,6 @@ class TFrameForm : public QWidget {
   void MixerCallBack(int kind, quint32 line);
 
  private:
-  void TimerTimeTimer();
-
-  QTimer* TimerTime_ = nullptr;
   MixerControl* mixer_ = nullptr;
 };
 

@@ -70,10 +70,6 @@ MusicEngine::MusicEngine(bool streamPath)
 
 MusicEngine::~MusicEngine() { CloseCurrent(); }
 
-void MusicEngine::SetTitleSink(std::function<void(const TrackTitle&)> sink) {
-  titleSink_ = std::move(sink);
-}
-
 void MusicEngine::ThreadTick() {
   TMusicPlayer& player = Player();
   TPlayerData& state = Core(player);

@@ -62,9 +62,6 @@ class MusicEngine {
   MusicEngine(const MusicEngine&) = delete;
   MusicEngine& operator=(const MusicEngine&) = delete;
 
-  // Where found titles go (the user-interface thread by default, as a queued call).
-  void SetTitleSink(std::function<void(const TrackTitle&)> sink);
-
   // One tick: the end check, the refill and the sample picture, one command, the published
   // mode, length and position.
   void ThreadTick();
@@ -92,7 +89,6 @@ class MusicEngine {
   int QueryLength();
   int QueryPosition();
 
-  bool StreamPathAvailable() const { return streamPathAvailable_; }
   bool StreamActive() const { return stream_.StreamActive(); }
   QString OutputDeviceName() const { return stream_.OutputDeviceName(); }
   SamplePicture& Picture() { return picture_; }

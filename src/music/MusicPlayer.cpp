@@ -14,7 +14,9 @@ TMusicPlayer* gPlayer = nullptr;
 
 }  // namespace
 
-TMusicPlayer::TMusicPlayer() {
+TMusicPlayer::TMusicPlayer() : tick_(new QTimer(this)) {
+  tick_->setObjectName(QStringLiteral("TimerTime"));
+  connect(tick_, &QTimer::timeout, this, [] { PlayerTick(); });
   // Two players would split the list and the commands between them; the playback thread could
   // not tell which one it serves.
   if (gPlayer) {
@@ -37,6 +39,12 @@ TMusicPlayer& TMusicPlayer::Instance() {
 }
 
 bool TMusicPlayer::Exists() { return gPlayer != nullptr; }
+
+void TMusicPlayer::StartTicking(int intervalMs) { tick_->start(intervalMs); }
+
+void TMusicPlayer::StopTicking() { tick_->stop(); }
+
+bool TMusicPlayer::Ticking() const { return tick_->isActive(); }
 
 TPlayerData::TPlayerData() = default;
 TPlayerData::~TPlayerData() = default;

@@ -14,6 +14,7 @@
 // atomics are shared with the playback thread as PlayerState.h describes, and the command queue
 // is guarded by its own lock.
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,15 @@ class TMusicPlayer : public QObject {
   const TPlayerData& State() const { return data_; }
   // The position heard now (TPlayerData::HeardPosition).
   int HeardPosition() const { return data_.HeardPosition(); }
+
+  // ---- The player tick (TimerTime: PlayerTick every kPlayerTickMs) ----
+  // It runs from the moment the game window is made until the program closes: the periodic
+  // duties (the end of a file, the position, the requests that wait for a free list) need it,
+  // and commands are carried out at once only while it runs. A test gives a long interval so
+  // that only the commands themselves act.
+  void StartTicking(int intervalMs = kPlayerTickMs);
+  void StopTicking();
+  bool Ticking() const;
 
   // ---- What the windows tell the player ----
   // The playlist window or the oscilloscope opened or closed: the playback thread makes sample
@@ -101,6 +111,7 @@ class TMusicPlayer : public QObject {
   // The music library's own operations write the state (music/PlayerCore.h).
   friend class TPlayerCore;
   TPlayerData data_;
+  QTimer* tick_;
 };
 
 // The player that exists now.

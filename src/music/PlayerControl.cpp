@@ -1,7 +1,6 @@
 #include "music/PlayerControl.h"
 #include "music/PlayerCore.h"
 
-#include "music/FrameUnit.h"
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
 #include "music/MusicPlayer.h"
@@ -41,10 +40,7 @@ void SelectPlayIndex() { emit Player().TrackStarted(Core().PlayIndex); }
 
 // The player runs from the moment the game window starts its tick until the program closes:
 // requests given outside that time wait for it.
-bool PlayerRuns() {
-  const plitkon::TFrameForm* frame = plitkon::FrameForm();
-  return frame && frame->TimerTime()->isActive();
-}
+bool PlayerRuns() { return Player().Ticking(); }
 
 // Walks the play order one step (backwards for "previous"), wrapping at both ends.
 void StepOrder() {

@@ -47,7 +47,7 @@ void PlayEntry(int index);
 void StopPlaying();
 // Hands the entry at PlayIndex to the playback thread and shows it in the caption.
 void StartTrack();
-// The handler of TimerTime, every 900 ms.
+// The player tick (TMusicPlayer::StartTicking), every 900 ms.
 void PlayerTick();
 // Carries out at once what waits: a chosen entry, next or previous, an open, paths handed over,
 // a new speed, the end of a file. Called by every command that asks for one, by the end of a

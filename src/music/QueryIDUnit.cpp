@@ -17,10 +17,9 @@
 #include "music/WMAInfo.h"
 #include "shell/AttentionHelpers.h"
 #include "shell/KeyPreview.h"
+#include "shell/TextHelpers.h"
 
 namespace {
-
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 const QString& Either(const QString& preferred, const QString& fallback) {
   return preferred.isEmpty() ? fallback : preferred;

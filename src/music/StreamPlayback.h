@@ -119,15 +119,11 @@ class StreamPlayback {
   // An output device is held (playing, paused, or waiting for its idle release).
   bool OutputHeld() const;
   std::int64_t StreamTime() const { return streamTime_; }
-  std::int64_t StreamDuration() const { return streamDuration_; }
   int StreamLengthMs() const { return streamLengthMs_; }
   int EndStreamMs() const { return endStreamMs_; }
   std::uint32_t EndTick() const { return endTick_; }
-  const PcmFormat& StreamFormat() const { return streamFormat_; }
-  const PcmFormat& BufferFormat() const { return bufferFormat_; }
   int OutRate() const { return bufferFormat_.rate; }
   int OutChannels() const { return bufferFormat_.channels; }
-  int OutBits() const { return bufferFormat_.bits; }
   int SegmentCount() const { return segmentCount_; }
   std::uint32_t SegmentBytes() const { return segmentBytes_; }
   std::uint32_t BufferBytes() const { return bufferBytes_; }

@@ -66,8 +66,6 @@ namespace {
 
 using plitkon::MixerControl;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
-
 constexpr int kDesignedIndicatorWidth = 19;
 constexpr QSize kDesignedClient(647, 245);
 

@@ -30,6 +30,7 @@
 #include "shell/Settings.h"
 #include "shell/SystemInfo.h"
 #include "shell/WindowPlacement.h"
+#include "shell/TextHelpers.h"
 
 namespace {
 
@@ -47,8 +48,6 @@ QPointer<TScopeForm> g_scopeForm;
 // The renderer state that outlives a window: tints, the hearts' shift and the star's angle go
 // on where the last window left them.
 plitkon::ScopeCarriedState g_carried;
-
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // A single border with the system menu and the minimise button; none for the screen saver.
 // Qt drops the frameless hint beside any button hint, so the two sets are kept apart.

@@ -67,8 +67,6 @@ class TScopeForm : public QWidget {
   QWidget* Panel1() const { return Panel1_; }
   bool TitleShowing() const { return TitleShowing_; }
   int TitleMode() const { return TitleMode_; }
-  int TitleX() const { return TitleX_; }
-  int TitleY() const { return TitleY_; }
   // Where the title was drawn at the last frame, or (-1, -1).
   QPoint TitleAt() const { return TitleAt_; }
   const QStringList& OverlayLines() const { return Overlay_; }

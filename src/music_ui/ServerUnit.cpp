@@ -20,14 +20,13 @@
 #include "music_ui/ScopeUnit.h"
 #include "platform/KeepAwake.h"
 #include "shell/ModalBracket.h"
+#include "shell/TextHelpers.h"
 
 namespace {
 
 bool g_screenSaverExists = false;
 
 constexpr QRgb kSilver = 0xC0C0C0;
-
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The locale's long time without the zone the Qt format appends.
 QString LongTime(const QTime& time) {

@@ -83,14 +83,6 @@ bool KeyFileText::Save(const QString& file, bool executable) const {
   return out.commit();
 }
 
-bool KeyFileText::HasGroup(const QString& group) const {
-  return g_key_file_has_group(d_->file, utf8(group).constData());
-}
-
-bool KeyFileText::HasKey(const QString& group, const QString& key) const {
-  return g_key_file_has_key(d_->file, utf8(group).constData(), utf8(key).constData(), nullptr);
-}
-
 QString KeyFileText::RawValue(const QString& group, const QString& key) const {
   const GText value(g_key_file_get_value(d_->file, utf8(group).constData(), utf8(key).constData(), nullptr));
   return fromG(value.get());

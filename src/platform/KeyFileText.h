@@ -22,7 +22,6 @@ class KeyFileText {
   // file gets the mode 0755 (launchers must be executable to be trusted), else 0644.
   bool Save(const QString& file, bool executable = false) const;
 
-  bool HasKey(const QString& group, const QString& key) const;
   // The value as written in the file (escapes kept), or empty.
   QString RawValue(const QString& group, const QString& key) const;
   void SetRawValue(const QString& group, const QString& key, const QString& value);
@@ -34,7 +33,6 @@ class KeyFileText {
   QStringList List(const QString& group, const QString& key) const;
   void SetList(const QString& group, const QString& key, const QStringList& items);
   void RemoveKey(const QString& group, const QString& key);
-  bool HasGroup(const QString& group) const;
 
   QByteArray ToData() const;
 

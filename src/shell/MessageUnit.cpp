@@ -1,12 +1,10 @@
 #include "shell/MessageUnit.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <algorithm>
 
 #include "shell/KeyPreview.h"
@@ -83,14 +81,7 @@ void ShowMessageWindow(const QString& text, QStyle::StandardPixmap icon) {
   }
   messageWindow = new TMessageForm();
   messageWindow->SetText(text, icon);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect placed = messageWindow->geometry();
-    placed.moveCenter(screen->geometry().center());
-    messageWindow->move(placed.topLeft());
-  }
-  messageWindow->show();
-  messageWindow->raise();
-  messageWindow->activateWindow();
+  ShowCentredInFront(messageWindow);
 }
 
 bool MessageWindowOpen() { return messageWindowOpen; }

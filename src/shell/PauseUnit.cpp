@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <algorithm>
 
 #include "shell/KeyPreview.h"
@@ -92,14 +91,7 @@ void ShowWaitWindow(quint8 operation, bool escHint) {
     exitCleanupRegistered = true;
   }
   waitWindow = new TPauseForm(nullptr, operation, escHint);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect placed = waitWindow->geometry();
-    placed.moveCenter(screen->geometry().center());
-    waitWindow->move(placed.topLeft());
-  }
-  waitWindow->show();
-  waitWindow->raise();
-  waitWindow->activateWindow();
+  ShowCentredInFront(waitWindow);
   waitWindow->repaint();
 }
 

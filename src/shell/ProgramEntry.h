@@ -54,11 +54,11 @@ class TServingCopy {
   TServingCopy& operator=(const TServingCopy&) = delete;
 
   StartLock& Lock() { return *lock_; }
-  // Steps 3 to 7: decides whether this process serves; when it does not, it has handed over
+  // Decides whether this process serves; when it does not, it has handed over its command line
   // or asked the serving copy forward. Requires the settings store open (GatherSystemInformation)
   // and closes it when this process does not serve.
   TStartDecision Decide(const QStringList& arguments);
-  // Step 8: the hand-over block with the idle text; later starts write into it.
+  // The serving copy's hand-over block with the idle text; later starts write into it.
   bool CreateHandOverBlock();
   // The D-Bus service, acting on the registered main window.
   bool RegisterService();

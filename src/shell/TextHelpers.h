@@ -10,6 +10,9 @@ class QMimeData;
 class QPoint;
 class QWidget;
 
+// A text written in the source, Russian included: the sources are UTF-8.
+inline QString S(const char* text) { return QString::fromUtf8(text); }
+
 // A whole number with the locale's group separators ("1 536" in Russian).
 QString FormatThousands(qint64 number);
 // FormatThousands + " Б".

@@ -57,6 +57,17 @@ void BringWindowToFront(QWidget* window, bool activate, bool recentre) {
   }
 }
 
+void ShowCentredInFront(QWidget* window) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect placed = window->geometry();
+    placed.moveCenter(screen->geometry().center());
+    window->move(placed.topLeft());
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 void BringWindowForwardOnRequest(QWidget* window, const QString& activationToken,
                                  int attentionAfterMs) {
   if (!window)

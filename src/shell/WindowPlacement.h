@@ -47,6 +47,9 @@ void OfferStayOnTop(QAction* item);
 // a maximised one stays maximised); with recentre it is then moved back onto the screens when
 // it lies wholly outside them; with activate it is raised and made the active window.
 void BringWindowToFront(QWidget* window, bool activate, bool recentre);
+// A new window shown for the first time in the middle of the primary screen, raised and made
+// the active window (the shared message and wait windows).
+void ShowCentredInFront(QWidget* window);
 
 // Brings the window forward at another process's request (a later start, a bus call). A
 // Wayland compositor lets a window take the focus only with an activation token from the

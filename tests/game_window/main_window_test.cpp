@@ -51,7 +51,7 @@ class MainWindow : public PrivateSettingsHome {
   TMusicPlayer player_;
 
   std::unique_ptr<TMainForm> Open() {
-    auto window = std::make_unique<TMainForm>();
+    auto window = std::make_unique<TMainForm>(Player());
     window->show();
     return window;
   }

@@ -72,7 +72,7 @@ class MusicInTheMainWindow : public PrivateSettingsHome {
   }
 
   std::unique_ptr<TMainForm> Open() {
-    auto window = std::make_unique<TMainForm>();
+    auto window = std::make_unique<TMainForm>(Player());
     window->show();
     return window;
   }

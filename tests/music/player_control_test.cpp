@@ -410,7 +410,7 @@ class RunningPlayerTest : public PlayerControlTest {
   void SetUp() override {
     PlayerControlTest::SetUp();
     plitkon::CreateFrameForm();
-    plitkon::FrameForm()->TimerTime()->start(24 * 3600 * 1000);
+    Player().StartTicking(24 * 3600 * 1000);
     QObject::connect(&Player(), &TMusicPlayer::TrackStarted, &watcher_, [this](int index) { started_.append(index); });
   }
   void TearDown() override {
