@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 namespace {
 
 using namespace audio_fixtures;
@@ -89,6 +92,30 @@ TEST(AudioDecoder, DeliversEachKindInItsFormatWithContinuousTimesAndTheTonesPitc
     EXPECT_NEAR(DominantFrequency(left.data() + format.rate / 2, size_t(format.rate / 2), format.rate), 440,
                 4);
   }
+}
+
+TEST(AudioDecoder, AnMp3FromLameGivesExactlyItsSamplesWithoutTheEncodersDelayOrPadding) {
+  // LAME writes its delay and padding into the file's first frame; the demuxer marks them to
+  // be dropped. Played as an album, a file that kept them would add a gap at every track change.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("exact.mp3"));
+  constexpr int kRate = 44100;
+  constexpr std::int64_t kFrames = kRate + 12345;  // no whole number of MP3 frames
+  // Loud from its first sample to its last: silence at either end would be the encoder's.
+  const Signal loud = [](std::int64_t frame, int) { return 0.5 * std::cos(2 * M_PI * 441 * double(frame) / kRate); };
+  ASSERT_TRUE(EncodeFile(path, {"mp3", AV_CODEC_ID_MP3, kRate, 2}, kFrames, loud));
+  AudioDecoder decoder;
+  ASSERT_TRUE(decoder.Open(path));
+  const plitkon::PcmFormat format = decoder.Format();
+  const std::vector<std::int16_t> left = FirstChannel(ReadAll(decoder, format.BytesPerSecond()), format);
+  EXPECT_EQ(static_cast<std::int64_t>(left.size()), kFrames);
+  ASSERT_GT(left.size(), 100u);
+  // The cosine's first peak is the file's first sample, and its last stretch is still loud.
+  EXPECT_GT(left.front(), 10000);
+  int loudAtTheEnd = 0;
+  for (size_t i = left.size() - 100; i < left.size(); ++i) loudAtTheEnd += std::abs(left[i]) > 3000;
+  EXPECT_GT(loudAtTheEnd, 50);
 }
 
 TEST(AudioDecoder, SeeksToTheSoughtTimeAndTimesTheNextBlockFromThere) {
