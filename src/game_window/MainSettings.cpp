@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "game_window/MainUnit.h"
+#include "game_window/MusicHosting.h"
 #include "game_window/SpecialUnit.h"
 #include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
@@ -103,8 +104,7 @@ void TMainForm::SaveSettings() {
     WriteInteger(QStringLiteral("FieldWidth"), game_->State().well.Width());
     WriteInteger(QStringLiteral("FieldHeight"), game_->State().well.Height());
   }
-  WriteBool(QStringLiteral("ShowListMusic"),
-            musicWindowWasOpen_ || player_.State().MusicFormExists.load());
+  WriteBool(QStringLiteral("ShowListMusic"), music_->ListWindowOpen());
   WriteWindowPosition(QStringLiteral("Left"), QStringLiteral("Top"), frameGeometry().topLeft());
   for (const BoolSetting& s : kItemSettings)
     WriteBool(QString::fromLatin1(s.key), Item(QString::fromLatin1(s.item))->isChecked());

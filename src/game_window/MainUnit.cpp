@@ -22,24 +22,21 @@
 #include <QWindow>
 
 #include "components/JOVTrayIcon.h"
+#include "game_window/MusicHosting.h"
 #include "game_window/QtGameTimers.h"
 #include "game_window/ResourceGameSounds.h"
 #include "game_window/ScoresUnit.h"
 #include "game_window/WellImage.h"
-#include "music/FrameUnit.h"
 #include "music/MusicEngine.h"
 #include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
 #include "music/SourceCommands.h"
-#include "music_ui/MprisService.h"
 #include "music_ui/MusicUnit.h"
 #include "music_ui/MusicWindow.h"
 #include "shell/FileTypeUnit.h"
-#include "platform/KeepAwake.h"
 #include "shell/HandOver.h"
-#include "shell/MessageUnit.h"
 #include "shell/ModalBracket.h"
 #include "shell/RunState.h"
 #include "shell/Settings.h"
@@ -137,44 +134,22 @@ void TMainForm::StartMusic(const QStringList& arguments) {
   // from the block and then dropped by the busy list. Left in the block, it waits for the list.
   // The poll runs only when this copy owns the hand-over block.
   if (HandOverOpen() && !stopped_) TimerMap_->start();
-  if (stopped_) return;
-  EngineResume();
-  player_.StartTicking();
+  music_->Start();
 }
 
 void TMainForm::ShowAtStart() {
   if (!JOVTrayIcon_->StartMinimized()) JOVTrayIcon_->ShowMainForm();
 }
 
-void TMainForm::RegisterServices() {
-  if (mediaService_) return;
-  mediaService_ = new TMprisService(player_, QDBusConnection::sessionBus(), this);
-  connect(mediaService_, &TMprisService::RaiseRequested, this, [this] { JOVTrayIcon_->ShowMainForm(); });
-  // The same end as "Закрыть": the settings are saved and the music stops in order.
-  connect(mediaService_, &TMprisService::QuitRequested, this, &QWidget::close);
-  mediaService_->Register();
-}
+void TMainForm::RegisterServices() { music_->RegisterMediaService(); }
 
 void TMainForm::WireMusic() {
   connect(&player_, &TMusicPlayer::CaptionChanged, this,
           [this](const QString& text) { SetCaption(text); });
-  connect(&player_, &TMusicPlayer::MessageWanted, this,
-          [](const QString& text) { ShowMessageWindow(text, QStyle::SP_MessageBoxInformation); });
-  connect(&player_, &TMusicPlayer::DisplayInUse, this, [] { SimulateUserActivity(); });
-  connect(&player_, &TMusicPlayer::ListWindowWanted, this, &TMainForm::OpenListWindow);
-}
-
-void TMainForm::OpenListWindow(ListWindowCall call) {
-  if (stopped_) return;
-  const bool wasOpen = MusicForm() != nullptr;
-  if (!wasOpen) {
-    // Beside the game window where it stands now: at start the window manager may have moved
-    // it since the list was loaded.
-    SaveMusicWindowPlacement(frameGeometry());
-    ShowMusicWindow();
-  }
-  if (call == ListWindowCall::Bring || (wasOpen && call == ListWindowCall::OpenOrRaise)) RaiseMusicWindow();
-  if (call != ListWindowCall::Bring) activateWindow();
+  music_ = new TMusicHosting(player_, this);
+  connect(music_, &TMusicHosting::RaiseRequested, this, [this] { JOVTrayIcon_->ShowMainForm(); });
+  // The same end as "Закрыть": the settings are saved and the music stops in order.
+  connect(music_, &TMusicHosting::QuitRequested, this, &QWidget::close);
 }
 
 TMainForm::~TMainForm() {
@@ -205,13 +180,8 @@ void TMainForm::StopOnce() {
   if (stopped_) return;
   stopped_ = true;
   TimerMap_->stop();
-  player_.StopTicking();
-  EngineStop();
   disconnect(&player_, nullptr, this, nullptr);
-  // The playlist window goes with the game window that hosts it, writing its settings first;
-  // whether it was open is kept for the next start.
-  musicWindowWasOpen_ = MusicForm() != nullptr;
-  delete MusicForm();
+  music_->Stop();
 }
 
 void TMainForm::SplashClosed() {

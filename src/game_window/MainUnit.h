@@ -27,11 +27,11 @@ class QProgressBar;
 class QTimer;
 class QToolButton;
 class TJOVTrayIcon;
-class TMprisService;
 
 namespace plitkon {
 
 class QtGameTimers;
+class TMusicHosting;
 class ResourceGameSounds;
 class WellImage;
 
@@ -156,8 +156,6 @@ class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
   void KeepInsideWorkArea();
   void BuildShellMenus(QMenu* help, QAction* closeItem);
   void CreateTrayIcon();
-  // The player wants the playlist window shown or brought forward.
-  void OpenListWindow(ListWindowCall call);
   void StopOnce();
 
   std::unique_ptr<ResourceGameSounds> sounds_;
@@ -187,9 +185,8 @@ class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
   QMenu* windowsMenu_ = nullptr;
   TJOVTrayIcon* JOVTrayIcon_ = nullptr;
   QTimer* TimerMap_ = nullptr;
-  TMprisService* mediaService_ = nullptr;
+  TMusicHosting* music_ = nullptr;
   // The playlist window was open when the music stopped (ShowListMusic).
-  bool musicWindowWasOpen_ = false;
   bool stopped_ = false;
   std::map<QString, QAction*> items_;
   QAction* pictureMode_ = nullptr;  // the background item in effect
