@@ -1,14 +1,9 @@
 #include "music/FrameUnit.h"
 
 #include "music/MixerControl.h"
-
-#include <QPointer>
+#include "music/MusicPlayer.h"
 
 namespace plitkon {
-
-namespace {
-QPointer<TFrameForm> gFrame;
-}
 
 TFrameForm::TFrameForm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrameForm"));
@@ -24,13 +19,12 @@ void TFrameForm::MixerCreate() { mixer_->MixerCreate(); }
 void TFrameForm::MixerDestroy() { mixer_->MixerDestroy(); }
 void TFrameForm::MixerCallBack(int kind, quint32 line) { mixer_->MixerCallBack(kind, line); }
 
-TFrameForm* FrameForm() { return gFrame.data(); }
+TFrameForm* FrameForm() { return TMusicPlayer::Exists() ? Player().Frame() : nullptr; }
 
-TFrameForm* CreateFrameForm() {
-  if (!gFrame) gFrame = new TFrameForm;
-  return gFrame.data();
+TFrameForm* CreateFrameForm() { return Player().MakeFrame(); }
+
+void DestroyFrameForm() {
+  if (TMusicPlayer::Exists()) Player().DropFrame();
 }
-
-void DestroyFrameForm() { delete gFrame.data(); }
 
 }  // namespace plitkon

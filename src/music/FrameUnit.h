@@ -1,7 +1,7 @@
 #pragma once
 // The music engine's hidden frame: it owns the mixer, and is the one window the engine's
-// user-interface side hangs off (the player owns its tick). Created once at start-up, before
-// the main window, never shown.
+// user-interface side hangs off. The player owns it (and its own tick); it is made once at
+// start-up, before the main window, and never shown.
 //
 // User-interface thread only.
 #include <QWidget>
@@ -26,7 +26,8 @@ class TFrameForm : public QWidget {
   MixerControl* mixer_ = nullptr;
 };
 
-// The frame, or null before CreateFrameForm and after DestroyFrameForm.
+// The player's frame (TMusicPlayer::Frame), or null before CreateFrameForm and after
+// DestroyFrameForm.
 TFrameForm* FrameForm();
 // Makes the frame when there is none; returns it.
 TFrameForm* CreateFrameForm();

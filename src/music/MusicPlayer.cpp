@@ -1,5 +1,6 @@
 #include "music/MusicPlayer.h"
 
+#include "music/FrameUnit.h"
 #include "music/PlayerCore.h"
 
 #include "music/ListEdits.h"
@@ -27,6 +28,7 @@ TMusicPlayer::TMusicPlayer() : tick_(new QTimer(this)) {
 }
 
 TMusicPlayer::~TMusicPlayer() {
+  frame_.reset();
   if (gPlayer == this) gPlayer = nullptr;
 }
 
@@ -39,6 +41,13 @@ TMusicPlayer& TMusicPlayer::Instance() {
 }
 
 bool TMusicPlayer::Exists() { return gPlayer != nullptr; }
+
+plitkon::TFrameForm* TMusicPlayer::MakeFrame() {
+  if (!frame_) frame_ = std::make_unique<plitkon::TFrameForm>();
+  return frame_.get();
+}
+
+void TMusicPlayer::DropFrame() { frame_.reset(); }
 
 void TMusicPlayer::StartTicking(int intervalMs) { tick_->start(intervalMs); }
 

@@ -28,6 +28,12 @@
 
 #include "music/PlayerData.h"
 
+#include <memory>
+
+namespace plitkon {
+class TFrameForm;
+}
+
 class TMusicPlayer : public QObject {
   Q_OBJECT
 
@@ -57,6 +63,12 @@ class TMusicPlayer : public QObject {
   void StartTicking(int intervalMs = kPlayerTickMs);
   void StopTicking();
   bool Ticking() const;
+
+  // ---- The hidden frame that holds the mixer (FrameUnit.h) ----
+  // Made once a widget application exists; it goes with the player at the latest.
+  plitkon::TFrameForm* Frame() const { return frame_.get(); }
+  plitkon::TFrameForm* MakeFrame();
+  void DropFrame();
 
   // ---- What the windows tell the player ----
   // The playlist window or the oscilloscope opened or closed: the playback thread makes sample
@@ -112,6 +124,7 @@ class TMusicPlayer : public QObject {
   friend class TPlayerCore;
   TPlayerData data_;
   QTimer* tick_;
+  std::unique_ptr<plitkon::TFrameForm> frame_;
 };
 
 // The player that exists now.
