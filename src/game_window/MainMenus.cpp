@@ -66,7 +66,34 @@ QAction* TMainForm::AddItem(QMenu* menu, const QString& name, const QString& cap
 
 void TMainForm::BuildMenus() {
   QMenuBar* bar = menuBar();
+  BuildGameMenu(bar);
+  // --- "Параметры"
+  QMenu* params = bar->addMenu(S("Параметры"));
+  params->setObjectName(S("MIParams"));
+  for (auto [name, caption] : {std::pair{"MIDifficultly", "Усложнение"}, {"MIShowBomb", "Бомбы"},
+                               {"MIShowNext", "Следующая фигура"},
+                               {"MIAddFigures", "Дополнительные фигуры (7+18)"}}) {
+    QAction* option = AddItem(params, S(name), S(caption), 0, true);
+    connect(option, &QAction::triggered, this, [this, option] {
+      OptionChanged();
+      if (option->objectName() == QLatin1String("MIShowNext")) DrawNext();
+      else game_->NewGame();
+    });
+  }
+  BuildLevelAndViewMenus(params);
+  BuildFieldAndSoundMenus(params);
+  BuildMusicMenu(params);
+  BuildStartAndWindowItems(params);
 
+  // --- "Справка": the help page, the links and the About box.
+  QMenu* help = bar->addMenu(S("Справка"));
+  help->setObjectName(S("MIHelp"));
+  BuildShellMenus(help, Item(S("MIClose")));
+
+  BuildContextMenus();
+}
+
+void TMainForm::BuildGameMenu(QMenuBar* bar) {
   // --- "Игра"
   QMenu* gameMenu = bar->addMenu(S("Игра"));
   gameMenu->setObjectName(S("MIGame"));
@@ -86,20 +113,9 @@ void TMainForm::BuildMenus() {
   QAction* closeItem = AddItem(gameMenu, S("MIClose"), S("Закрыть"));
   closeItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   connect(closeItem, &QAction::triggered, this, &QWidget::close);
+}
 
-  // --- "Параметры"
-  QMenu* params = bar->addMenu(S("Параметры"));
-  params->setObjectName(S("MIParams"));
-  for (auto [name, caption] : {std::pair{"MIDifficultly", "Усложнение"}, {"MIShowBomb", "Бомбы"},
-                               {"MIShowNext", "Следующая фигура"},
-                               {"MIAddFigures", "Дополнительные фигуры (7+18)"}}) {
-    QAction* option = AddItem(params, S(name), S(caption), 0, true);
-    connect(option, &QAction::triggered, this, [this, option] {
-      OptionChanged();
-      if (option->objectName() == QLatin1String("MIShowNext")) DrawNext();
-      else game_->NewGame();
-    });
-  }
+void TMainForm::BuildLevelAndViewMenus(QMenu* params) {
   QMenu* level = params->addMenu(S("Уровень"));
   level->setObjectName(S("MILevel"));
   for (int n = 1; n <= ProLevel; ++n) {
@@ -147,7 +163,9 @@ void TMainForm::BuildMenus() {
                             QStringLiteral("%1%").arg(percent), percent, true);
     connect(item, &QAction::triggered, this, [this, percent] { ApplyScale(percent); });
   }
+}
 
+void TMainForm::BuildFieldAndSoundMenus(QMenu* params) {
   QMenu* field = params->addMenu(S("Поле игры"));
   field->setObjectName(S("MIField"));
   items_[S("MIField")] = field->menuAction();
@@ -175,7 +193,9 @@ void TMainForm::BuildMenus() {
       for (const SoundItem& item : kSoundItems) Item(QString::fromUtf8(item.name))->setChecked(on);
     });
   }
+}
 
+void TMainForm::BuildMusicMenu(QMenu* params) {
   // The music player's commands, with their check marks in step with the player. The source
   // items choose where the music comes from.
   QMenu* music = params->addMenu(S("Музыка"));
@@ -195,7 +215,9 @@ void TMainForm::BuildMenus() {
   QAction* showList = AddItem(music, S("MIShowList"), S("Список"));
   showList->setShortcut(Qt::Key_F5);
   connect(showList, &QAction::triggered, this, [] { ShowList(); });
+}
 
+void TMainForm::BuildStartAndWindowItems(QMenu* params) {
   // Shortcuts and file types.
   QMenu* start = params->addMenu(S("Запуск"));
   start->setObjectName(S("MIStart"));
@@ -222,19 +244,19 @@ void TMainForm::BuildMenus() {
   params->addSeparator();
   QAction* defaults = AddItem(params, S("MIDefault"), S("Все по умолчанию"));
   connect(defaults, &QAction::triggered, this, [this] { ResetToDefaults(); });
+}
 
-  // --- "Справка": the help page, the links and the About box.
-  QMenu* help = bar->addMenu(S("Справка"));
-  help->setObjectName(S("MIHelp"));
-  BuildShellMenus(help, closeItem);
-
-  // --- The well's context menu: the same actions as the main menu, so both stay in step.
+// The context menus of the well and of the preview: the main menu's own items, so that both
+// stay in step.
+void TMainForm::BuildContextMenus() {
+  const auto menu = [this](const char* name) { return menuBar()->findChild<QMenu*>(S(name)); };
+  // The well's.
   popupMenu1_ = new QMenu(this);
   popupMenu1_->setObjectName(S("PopupMenu1"));
-  popupMenu1_->addAction(newGame);
-  popupMenu1_->addAction(newPro);
-  popupMenu1_->addSeparator();
-  popupMenu1_->addAction(grid);
+  for (const char* name : {"MINewGame", "MINewGamePro", "", "MIGrid"}) {
+    if (*name) popupMenu1_->addAction(Item(S(name)));
+    else popupMenu1_->addSeparator();
+  }
   // The views read "Обычный вид" and "Минимальный вид" here; they share the main items' state.
   for (auto [name, caption] : {std::pair{"MIViewNorm", "Обычный вид"}, {"MIViewMin", "Минимальный вид"}}) {
     QAction* main = Item(S(name));
@@ -246,18 +268,13 @@ void TMainForm::BuildMenus() {
     popupMenu1_->addAction(twin);
     items_[twin->objectName()] = twin;
   }
-  popupMenu1_->addMenu(fon);
-  popupMenu1_->addMenu(field);
-  popupMenu1_->addMenu(scale);
-  popupMenu1_->addMenu(schemes);
-  popupMenu1_->addSeparator();
-  popupMenu1_->addAction(showList);
-  popupMenu1_->addAction(onTop);
-  popupMenu1_->addAction(defaults);
-  popupMenu1_->addSeparator();
-  popupMenu1_->addAction(closeItem);
+  for (const char* name : {"MIFon", "MIField", "MIScale", "MIColorScheme"}) popupMenu1_->addMenu(menu(name));
+  for (const char* name : {"", "MIShowList", "MIStayOnTop", "MIDefault", "", "MIClose"}) {
+    if (*name) popupMenu1_->addAction(Item(S(name)));
+    else popupMenu1_->addSeparator();
+  }
 
-  // --- The preview's context menu.
+  // The preview's.
   popupMenu2_ = new QMenu(this);
   popupMenu2_->setObjectName(S("PopupMenu2"));
   auto* previewGroup = new QActionGroup(this);

@@ -227,6 +227,14 @@ void TMainForm::BuildPanels() {
   image2_->setGeometry(1, 1, PreviewSize, PreviewSize);
   side->addWidget(panel3);
 
+  BuildSideControls(side);
+  side->addStretch(1);
+  row->addWidget(panel2_);
+  setCentralWidget(central);
+}
+
+// Below the preview: the level, the result and the lines, the life bar, and the nine buttons.
+void TMainForm::BuildSideControls(QVBoxLayout* side) {
   auto* boxes = new QGridLayout;
   boxes->setSpacing(2);
   staticText2_ = ValueBox(panel2_);
@@ -276,9 +284,6 @@ void TMainForm::BuildPanels() {
     grid->addWidget(b, i / 3, i % 3);
   }
   side->addLayout(grid);
-  side->addStretch(1);
-  row->addWidget(panel2_);
-  setCentralWidget(central);
 }
 
 void TMainForm::WireGame() {

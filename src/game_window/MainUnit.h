@@ -23,6 +23,8 @@ class QActionGroup;
 class QFrame;
 class QLabel;
 class QMenu;
+class QMenuBar;
+class QVBoxLayout;
 class QProgressBar;
 class QTimer;
 class QToolButton;
@@ -123,6 +125,13 @@ class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
 
   void BuildPanels();
   void BuildMenus();
+  void BuildGameMenu(QMenuBar* bar);
+  void BuildLevelAndViewMenus(QMenu* params);
+  void BuildFieldAndSoundMenus(QMenu* params);
+  void BuildMusicMenu(QMenu* params);
+  void BuildStartAndWindowItems(QMenu* params);
+  void BuildContextMenus();
+  void BuildSideControls(QVBoxLayout* side);
   QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, int tag = 0,
                    bool checkable = false);
   void WireGame();

@@ -586,6 +586,19 @@ TEST_F(MainWindow, ChangingAnOptionStartsANewGameAndKeepsBothMenusInStep) {
   EXPECT_TRUE(w->WellMenu()->actions().contains(w->Item(QStringLiteral("MIGrid"))));
 }
 
+TEST_F(MainWindow, TheWellsMenuOffersTheMainMenusItemsInItsOrder) {
+  auto w = Open();
+  QStringList names;
+  for (QAction* item : w->WellMenu()->actions())
+    names.append(item->isSeparator() ? QStringLiteral("-")
+                                     : item->menu() ? item->menu()->objectName() : item->objectName());
+  EXPECT_EQ(names, (QStringList{"MINewGame", "MINewGamePro", "-", "MIGrid", "MIViewNorm1", "MIViewMin1", "MIFon",
+                                "MIField", "MIScale", "MIColorScheme", "-", "MIShowList", "MIStayOnTop",
+                                "MIDefault", "-", "MIClose"}));
+  // The same items, not copies: a check mark set in one menu shows in the other.
+  EXPECT_EQ(w->WellMenu()->actions().at(3), w->Item(QStringLiteral("MIGrid")));
+}
+
 TEST_F(MainWindow, AMissingOrBrokenBackgroundFallsBackToNoPicture) {
   QTemporaryDir pictures;
   QFile junk(pictures.filePath(QStringLiteral("broken.jpg")));
