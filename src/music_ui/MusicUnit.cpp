@@ -146,6 +146,13 @@ class TSpeedBox : public QSpinBox {
   }
 };
 
+// An item of a menu with its object name, the name the window finds it by.
+QAction* AddNamedItem(QMenu* menu, const char* name, const char* caption) {
+  QAction* item = menu->addAction(S(caption));
+  item->setObjectName(QString::fromLatin1(name));
+  return item;
+}
+
 }  // namespace
 
 TMusicForm::TMusicForm(TMusicPlayer& player, QWidget* owner, const QRect& gameWindow)
@@ -227,7 +234,17 @@ void TMusicForm::BuildToolBars() {
     connect(bar, &QToolBar::topLevelChanged, this, [bar] { FitToolBarWidth(bar); });
   }
 
-  // The choice bar.
+  BuildChoiceBar();
+  BuildPlayingBar();
+  for (QToolBar* bar : {ToolBar1_, ToolBar2_}) {
+    FitToolBarWidth(bar);
+    // The button that shows what a narrow window leaves off the bar.
+    if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+      more->setAccessibleName(S("Остальные кнопки панели «") + bar->windowTitle() + S("»"));
+  }
+}
+
+void TMusicForm::BuildChoiceBar() {
   AddTool(ToolBar1_, "TBOpenDir", S("Открыть"), kImageOpen)->setData(kSourceOpenDir);
   AddTool(ToolBar1_, "TBAddDir", S("Добавить"), kImageAdd)->setData(kSourceAddDir);
   AddTool(ToolBar1_, "TBRepeat", S("Предыстория"), kImageHistory);
@@ -252,7 +269,32 @@ void TMusicForm::BuildToolBars() {
     AppendSoundHint(button);
   AddTool(ToolBar1_, "TBExit", S("Закрыть (Esc, Alt+F4)"), kImageExit);
 
-  // The playing bar.
+
+  connect(Item(S("TBExit")), &QAction::triggered, this, &QWidget::close);
+  connect(mainForm, &QAction::triggered, this, [] {
+    if (QWidget* game = MainWindow())
+      BringWindowToFront(game, true, true);
+  });
+  connect(Item(S("TBScope")), &QAction::triggered, this, [] { OpenScope(); });
+  connect(Item(S("TBServer")), &QAction::triggered, this, [] { RunScreenSaver(false); });
+  if (QWidget* button = ToolBar1_->widgetForAction(Item(S("TBScope")))) {
+    // The right button runs the screen saver with the oscilloscope in front.
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QWidget::customContextMenuRequested, this, [] { RunScreenSaver(true); });
+  }
+  connect(Item(S("TBSave")), &QAction::triggered, this, &TMusicForm::SaveList);
+  connect(Item(S("TBQueryID")), &QAction::triggered, this, &TMusicForm::QueryTitles);
+  connect(Item(S("TBItemEdit")), &QAction::triggered, this, &TMusicForm::EditSelectedTitle);
+  connect(sound, &QAction::triggered, this, &TMusicForm::RunVolumeControl);
+  sound->setEnabled(!SystemInfo().VolumeControlProgram.isEmpty());
+  if (QWidget* button = ToolBar1_->widgetForAction(sound)) {
+    // The right button opens the system's sound settings instead.
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QWidget::customContextMenuRequested, this, [] { OpenSoundControlPanel(); });
+  }
+}
+
+void TMusicForm::BuildPlayingBar() {
   // What the player does for the buttons of this bar is what its menu items do.
   using plitkon::PlayerAction;
   const auto playing = [this](const char* name, const char* caption, int image, PlayerAction command) {
@@ -286,11 +328,7 @@ void TMusicForm::BuildToolBars() {
   ToolBar2_->addWidget(SESpeed_);
   AddTool(ToolBar2_, "TBOneClick", S("Открывать одним щелчком"), kImageOneClick)->setCheckable(true);
 
-  connect(Item(S("TBExit")), &QAction::triggered, this, &QWidget::close);
-  connect(mainForm, &QAction::triggered, this, [] {
-    if (QWidget* game = MainWindow())
-      BringWindowToFront(game, true, true);
-  });
+
   connect(SESpeed_, &QSpinBox::valueChanged, this,
           [](int percent) { SetPlaySpeed(percent * 10); });
   connect(TrackBar1_, &QSlider::valueChanged, this, [this](int value) {
@@ -309,30 +347,7 @@ void TMusicForm::BuildToolBars() {
 
   // The favourites button stands for a choice of commands nobody has made yet.
   Item(S("TBFavorites"))->setEnabled(false);
-  connect(Item(S("TBScope")), &QAction::triggered, this, [] { OpenScope(); });
-  connect(Item(S("TBServer")), &QAction::triggered, this, [] { RunScreenSaver(false); });
-  if (QWidget* button = ToolBar1_->widgetForAction(Item(S("TBScope")))) {
-    // The right button runs the screen saver with the oscilloscope in front.
-    button->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(button, &QWidget::customContextMenuRequested, this, [] { RunScreenSaver(true); });
-  }
-  connect(Item(S("TBSave")), &QAction::triggered, this, &TMusicForm::SaveList);
-  connect(Item(S("TBQueryID")), &QAction::triggered, this, &TMusicForm::QueryTitles);
-  connect(Item(S("TBItemEdit")), &QAction::triggered, this, &TMusicForm::EditSelectedTitle);
-  connect(sound, &QAction::triggered, this, &TMusicForm::RunVolumeControl);
-  sound->setEnabled(!SystemInfo().VolumeControlProgram.isEmpty());
-  if (QWidget* button = ToolBar1_->widgetForAction(sound)) {
-    // The right button opens the system's sound settings instead.
-    button->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(button, &QWidget::customContextMenuRequested, this, [] { OpenSoundControlPanel(); });
-  }
   SESpeed_->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-  for (QToolBar* bar : {ToolBar1_, ToolBar2_}) {
-    FitToolBarWidth(bar);
-    // The button that shows what a narrow window leaves off the bar.
-    if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-      more->setAccessibleName(S("Остальные кнопки панели «") + bar->windowTitle() + S("»"));
-  }
 }
 
 void TMusicForm::PlaceToolBars(QPoint first, QPoint second) {
@@ -490,11 +505,7 @@ QMenu* TMusicForm::BuildAppearanceMenus(QMenu* parent) {
 void TMusicForm::BuildMenus() {
   PopupMenu1_ = new QMenu(this);
   PopupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-  const auto add = [](QMenu* menu, const char* name, const char* caption) {
-    QAction* item = menu->addAction(S(caption));
-    item->setObjectName(QString::fromLatin1(name));
-    return item;
-  };
+  const auto add = &AddNamedItem;
   using plitkon::PlayerAction;
   for (auto [name, caption, command] :
        {std::tuple{"MIPrevious", "Предыдущий", PlayerAction::Previous}, {"MINext", "Следующий", PlayerAction::Next},
@@ -529,33 +540,7 @@ void TMusicForm::BuildMenus() {
   connect(add(PopupMenu1_, "MISaveList", "Сохранить"), &QAction::triggered, this, &TMusicForm::SaveList);
   connect(add(PopupMenu1_, "N24", "Запрос заголовков"), &QAction::triggered, this, &TMusicForm::QueryTitles);
   connect(add(PopupMenu1_, "N25", "Изменить заголовок"), &QAction::triggered, this, &TMusicForm::EditSelectedTitle);
-  QMenu* sort = PopupMenu1_->addMenu(S("Сортировать"));
-  sort->menuAction()->setObjectName(QStringLiteral("MISort"));
-  for (auto [name, caption, tag] : {std::tuple{"MICaption", "Заголовок", int(kSortTitle)},
-                                    {"MIFullName", "Полное имя", int(kSortFullName)},
-                                    {"MIName", "Имя", int(kSortName)},
-                                    {"MIExt", "Расширение", int(kSortExtension)},
-                                    {"MISize", "Размер", int(kSortSize)},
-                                    {"MIDate", "Дата", int(kSortDate)},
-                                    {"", "", -1},
-                                    {"MIUp", "Возрастание", int(kSortUp)},
-                                    {"MIDown", "Убывание", int(kSortDown)}}) {
-    if (tag < 0) {
-      sort->addSeparator();
-      continue;
-    }
-    QAction* item = add(sort, name, caption);
-    item->setData(tag);
-    item->setCheckable(true);
-    connect(item, &QAction::triggered, this, [this, tag = tag] { SortBy(tag); });
-  }
-  connect(sort, &QMenu::aboutToShow, this, [this, sort] {
-    for (QAction* item : sort->actions()) {
-      const int tag = item->data().toInt();
-      if (!item->isSeparator())
-        item->setChecked(tag == SortType_ || tag == SortDirection_);
-    }
-  });
+  QMenu* sort = BuildSortMenu(PopupMenu1_);
 
   QMenu* setup = PopupMenu1_->addMenu(S("Настройка"));
   setup->menuAction()->setObjectName(QStringLiteral("N16"));
@@ -591,6 +576,45 @@ void TMusicForm::BuildMenus() {
   connect(add(PopupMenu1_, "N7", "Закрыть"), &QAction::triggered, this, &QWidget::close);
   connect(PopupMenu1_, &QMenu::aboutToShow, this, &TMusicForm::PreparePopupMenu1);
 
+  WireMenuPopups(open, sort, addMenu);
+  BuildIndicatorMenu();
+}
+
+// "Сортировать": the keys and the directions, checked as the list was last sorted.
+QMenu* TMusicForm::BuildSortMenu(QMenu* parent) {
+  const auto add = &AddNamedItem;
+  QMenu* sort = parent->addMenu(S("Сортировать"));
+  sort->menuAction()->setObjectName(QStringLiteral("MISort"));
+  for (auto [name, caption, tag] : {std::tuple{"MICaption", "Заголовок", int(kSortTitle)},
+                                    {"MIFullName", "Полное имя", int(kSortFullName)},
+                                    {"MIName", "Имя", int(kSortName)},
+                                    {"MIExt", "Расширение", int(kSortExtension)},
+                                    {"MISize", "Размер", int(kSortSize)},
+                                    {"MIDate", "Дата", int(kSortDate)},
+                                    {"", "", -1},
+                                    {"MIUp", "Возрастание", int(kSortUp)},
+                                    {"MIDown", "Убывание", int(kSortDown)}}) {
+    if (tag < 0) {
+      sort->addSeparator();
+      continue;
+    }
+    QAction* item = add(sort, name, caption);
+    item->setData(tag);
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, tag = tag] { SortBy(tag); });
+  }
+  connect(sort, &QMenu::aboutToShow, this, [this, sort] {
+    for (QAction* item : sort->actions()) {
+      const int tag = item->data().toInt();
+      if (!item->isSeparator())
+        item->setChecked(tag == SortType_ || tag == SortDirection_);
+    }
+  });
+  return sort;
+}
+
+// Where the playlist window's menu and its submenus pop up.
+void TMusicForm::WireMenuPopups(QMenu* open, QMenu* sort, QMenu* addMenu) {
   // The list, the status bar and the toolbars' room share the menu.
   // On a line, the menu's "Файл" is that line's file, when it is there.
   connect(ListBox1_, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
@@ -613,8 +637,11 @@ void TMusicForm::BuildMenus() {
   dropDown("TBSort", sort);
   dropDown("TBAddDir", addMenu);
   dropDown("TBRepeat", historyMenu_);
+}
 
-  // The indicator's own menu.
+// The indicator's own menu: its colours and its look.
+void TMusicForm::BuildIndicatorMenu() {
+  const auto add = &AddNamedItem;
   PopupMenu2_ = new QMenu(this);
   PopupMenu2_->setObjectName(QStringLiteral("PopupMenu2"));
   connect(add(PopupMenu2_, "MIBeginColor", "Начальный цвет"), &QAction::triggered, this, [this] {

@@ -123,6 +123,11 @@ class TMusicForm : public QMainWindow {
  private:
   TMusicPlayer& player_;
   void BuildToolBars();
+  void BuildIndicatorMenu();
+  QMenu* BuildSortMenu(QMenu* parent);
+  void WireMenuPopups(QMenu* open, QMenu* sort, QMenu* addMenu);
+  void BuildChoiceBar();
+  void BuildPlayingBar();
   void BuildPanels();
   void BuildMenus();
   QMenu* BuildAppearanceMenus(QMenu* parent);
