@@ -7,6 +7,7 @@
 #include "music_ui/MusicWindow.h"
 #include "platform/KeepAwake.h"
 #include "shell/MessageUnit.h"
+#include "shell/WindowPlacement.h"
 
 #include <QDBusConnection>
 #include <QStyle>
@@ -63,8 +64,15 @@ void TMusicHosting::OpenListWindow(ListWindowCall call) {
     SaveMusicWindowPlacement(gameWindow_->frameGeometry());
     ShowMusicWindow();
   }
-  if (call == ListWindowCall::Bring || (wasOpen && call == ListWindowCall::OpenOrRaise)) RaiseMusicWindow();
-  if (call != ListWindowCall::Bring) gameWindow_->activateWindow();
+  if (call == ListWindowCall::Bring) {
+    // Paths from outside (a later start, a bus call, a file manager): a compositor that will
+    // not let the window take the focus without the requester's token gets it asked for the
+    // user's attention instead.
+    BringWindowForwardOnRequest(MusicForm(), QString());
+    return;
+  }
+  if (wasOpen && call == ListWindowCall::OpenOrRaise) RaiseMusicWindow();
+  gameWindow_->activateWindow();
 }
 
 }  // namespace plitkon
