@@ -418,7 +418,8 @@ void TMusicForm::BuildPanels() {
   });
 }
 
-QMenu* TMusicForm::BuildAppearanceMenus(QMenu* parent) {
+// The list's three colours, each picked in the colour dialog.
+void TMusicForm::AddColourItems(QMenu* parent) {
   QAction* background = parent->addAction(S("Цвет фона"));
   background->setObjectName(QStringLiteral("MIListColor"));
   connect(background, &QAction::triggered, this, [this] {
@@ -434,7 +435,10 @@ QMenu* TMusicForm::BuildAppearanceMenus(QMenu* parent) {
   connect(titles, &QAction::triggered, this, [this] {
     PickColor(ListBox1_->FontColor(), [this](const QColor& c) { ListBox1_->SetFontColor(c); });
   });
+}
 
+QMenu* TMusicForm::BuildAppearanceMenus(QMenu* parent) {
+  AddColourItems(parent);
   QMenu* fonts = parent->addMenu(S("Шрифт"));
   fonts->setObjectName(QStringLiteral("MIFont"));
   for (int preset = 1; preset <= 4; ++preset) {

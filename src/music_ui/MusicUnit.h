@@ -125,6 +125,7 @@ class TMusicForm : public QMainWindow {
   void BuildToolBars();
   void BuildIndicatorMenu();
   QMenu* BuildSortMenu(QMenu* parent);
+  void AddColourItems(QMenu* parent);
   void WireMenuPopups(QMenu* open, QMenu* sort, QMenu* addMenu);
   void BuildChoiceBar();
   void BuildPlayingBar();
