@@ -27,7 +27,11 @@
 #include "music/PlayerCore.h"
 #include "music/PlayerState.h"
 #include "music_ui/MprisService.h"
+#include "music_ui/MusicListBox.h"
+#include "music_ui/MusicUnit.h"
+#include "music_ui/PlayerActions.h"
 #include "platform/audio_fixtures.h"
+#include "shell/Settings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -38,7 +42,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QAction>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -52,6 +58,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -605,7 +612,16 @@ void MeasureTrackChanges(const QString& folder, const QString& sink, const QStri
   if (!WaitFor([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing && !PlayerCommandPending(); }, 5000)) {
     std::printf("  (the list did not start: not measured)\n");
   } else {
-    enum class Way { Next, Chosen, BusNext };
+    // The playlist window takes F6 and Enter as a user gives them; the game window's menu item
+    // "Следующая" is bound to the player as every window's item is.
+    // The window reads the settings, but writes none of them back into the user's.
+    SetSettingsWritable(false);
+    TMusicForm list(Player(), nullptr, QRect(100, 100, 300, 400));
+    list.LetListBox(true);  // the lines of the list loaded before the window, as on F5
+    list.show();
+    QAction menuNext(QStringLiteral("Следующая"));
+    plitkon::BindPlayerAction(&menuNext, plitkon::PlayerAction::Next);
+    enum class Way { Next, Chosen, BusNext, KeyF6, KeyEnter, MenuNext };
     struct Event {
       Way way;
       double hertz;     // the pitch of the file that should start
@@ -615,16 +631,25 @@ void MeasureTrackChanges(const QString& folder, const QString& sink, const QStri
     std::vector<Event> events;
     std::mt19937 random(20261216);
     std::uniform_int_distribution<int> gap(700, 1000);
-    const int ways = onTheBus && client.isConnected() ? 3 : 2;
-    for (int round = 0; round < 6 * ways; ++round) {
+    const bool bus = onTheBus && client.isConnected();
+    std::vector<Way> kinds{Way::Next, Way::Chosen, Way::KeyF6, Way::KeyEnter, Way::MenuNext};
+    if (bus) kinds.push_back(Way::BusNext);
+    for (int round = 0; round < 6 * static_cast<int>(kinds.size()); ++round) {
       WaitFor([] { return false; }, gap(random));
-      const Way way = static_cast<Way>(round % ways);
+      const Way way = kinds[static_cast<size_t>(round) % kinds.size()];
       const int next = (Player().State().PlayIndex + 1) % 2;
+      if (way == Way::KeyEnter) list.ListBox1()->SelectEntry(next);
       const std::int64_t ns = NowNs();
       if (way == Way::Chosen) {
         PlayEntry(next);
       } else if (way == Way::Next) {
         NextTrack();
+      } else if (way == Way::KeyF6) {
+        QTest::keyClick(list.ListBox1(), Qt::Key_F6);
+      } else if (way == Way::KeyEnter) {
+        QTest::keyClick(list.ListBox1(), Qt::Key_Return);
+      } else if (way == Way::MenuNext) {
+        menuNext.trigger();
       } else {
         client.asyncCall(QDBusMessage::createMethodCall(serviceName, QStringLiteral("/org/mpris/MediaPlayer2"),
                                                         QStringLiteral("org.mpris.MediaPlayer2.Player"),
@@ -636,7 +661,7 @@ void MeasureTrackChanges(const QString& folder, const QString& sink, const QStri
     plitkon::EngineStop();
     recording.Stop();
     const std::vector<std::int16_t>& x = recording.Data();
-    Figures nextFigures, chosenFigures, busFigures;
+    std::map<Way, Figures> figures;
     for (const Event& e : events) {
       const size_t from = e.held > Samples(20) ? e.held - Samples(20) : 0;
       const auto at = PitchStart(x, from, e.hertz, e.hertz == 440 ? 880 : 440);
@@ -645,19 +670,24 @@ void MeasureTrackChanges(const QString& folder, const QString& sink, const QStri
         const std::int64_t arrival = recording.ArrivalOf(*at);
         if (arrival >= 0) ms = double(arrival - e.ns) / 1e6;
       }
-      (e.way == Way::Chosen ? chosenFigures : e.way == Way::Next ? nextFigures : busFigures).Add(ms);
+      figures[e.way].Add(ms);
     }
-    PrintFigures(QStringLiteral("\"Следующий\" (the other pitch heard)"), nextFigures, 150);
-    PrintFigures(QStringLiteral("an entry chosen (its pitch heard)"), chosenFigures, 150);
-    if (ways == 3)
-      PrintFigures(QStringLiteral("media-player Next (bus call)"), busFigures, 150);
+    PrintFigures(QStringLiteral("\"Следующий\" (the other pitch heard)"), figures[Way::Next], 150);
+    PrintFigures(QStringLiteral("an entry chosen (its pitch heard)"), figures[Way::Chosen], 150);
+    PrintFigures(QStringLiteral("F6 in the playlist window"), figures[Way::KeyF6], 150);
+    PrintFigures(QStringLiteral("Enter on a line"), figures[Way::KeyEnter], 150);
+    PrintFigures(QStringLiteral("the menu item \"Следующая\""), figures[Way::MenuNext], 150);
+    if (bus)
+      PrintFigures(QStringLiteral("media-player Next (bus call)"), figures[Way::BusNext], 150);
     else
       std::printf("  (no session bus: the media-player service's Next not measured)\n");
+    Player().StopTicking();
     plitkon::DestroyFrameForm();
     return;
   }
   plitkon::EngineStop();
   recording.Stop(0);
+  Player().StopTicking();
   plitkon::DestroyFrameForm();
 }
 
