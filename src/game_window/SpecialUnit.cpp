@@ -52,10 +52,12 @@ TSpecialDlg::TSpecialDlg(int width, int height, QWidget* parent) : QDialog(paren
   layout->setSizeConstraint(QLayout::SetFixedSize);
   MakeRoomForCaption(this);
 
-  // No key of its own: the preview is there so that Alt never reaches the boxes and buttons.
+  // No keys of its own: the preview is here for its Alt rule, so that Alt does nothing in this
+  // dialog, as in every other window of the program.
   new TKeyPreview(this, [](QKeyEvent&, QObject*) { return false; });
   JOVCursorTo1 = new TJOVCursorTo(this);
   JOVCursorTo1->SetCount(TJOVCursorTo::kDefaultCount);
+  // Leaving changes nothing, so that is where the pointer is led and where it goes back to.
   attention_ = new TDialogAttention(this, staticMetaObject, JOVCursorTo1, CancelBtn, CancelBtn);
 }
 

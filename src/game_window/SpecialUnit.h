@@ -1,6 +1,6 @@
 #pragma once
-// The dialog behind "Особое" in the well-size menu: the user picks a width and a height of their
-// own, each held by its box to the sizes a well can have.
+// A well size the presets do not offer. The boxes take only sizes the game can lay out, so the
+// caller can apply whatever comes back without checking it again.
 
 #include <QDialog>
 
@@ -14,17 +14,15 @@ namespace plitkon {
 class TSpecialDlg : public QDialog {
   Q_OBJECT
  public:
-  // Opens on the well's current width and height.
   TSpecialDlg(int width, int height, QWidget* parent = nullptr);
-  // What the boxes hold; the caller applies them when the dialog was accepted.
   int FieldWidth() const;
   int FieldHeight() const;
 
-  QSpinBox* SpinEdit1;  // width
-  QSpinBox* SpinEdit2;  // height
-  QPushButton* OKBtn;      // "Применить": accepts
-  QPushButton* CancelBtn;  // "Закрыть": rejects, as Esc does
-  // Glides the pointer onto "Закрыть" when the dialog opens.
+  // Open to the tests, which drive the dialog through its own controls.
+  QSpinBox* SpinEdit1;
+  QSpinBox* SpinEdit2;
+  QPushButton* OKBtn;
+  QPushButton* CancelBtn;
   TJOVCursorTo* JOVCursorTo1;
 
  private:
