@@ -1,5 +1,4 @@
 #include "music/ListEdits.h"
-#include "music/PlayerCore.h"
 
 #include <QFileInfo>
 #include <QStringMatcher>
@@ -13,6 +12,7 @@
 #include "music/MP3Info.h"
 #include "music/MusicList.h"
 #include "music/MusicPlayer.h"
+#include "music/PlayerCore.h"
 #include "music/PlayerState.h"
 #include "music/TagInfo.h"
 #include "platform/MediaControl.h"

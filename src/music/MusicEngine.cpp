@@ -1,5 +1,4 @@
 #include "music/MusicEngine.h"
-#include "music/PlayerCore.h"
 
 #include "music/FrameUnit.h"
 #include "music/MP3Info.h"
@@ -7,6 +6,7 @@
 #include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
+#include "music/PlayerCore.h"
 #include "music/PlayerState.h"
 #include "music/WMAInfo.h"
 

@@ -1,5 +1,4 @@
 #include "music/MusicList.h"
-#include "music/PlayerCore.h"
 
 #include "music/ListEdits.h"
 
@@ -10,6 +9,7 @@
 #include <random>
 
 #include "music/MusicPlayer.h"
+#include "music/PlayerCore.h"
 #include "music/PlaylistReader.h"
 #include "music/SoundTypes.h"
 

@@ -1,9 +1,10 @@
 #include "music/MusicPlayer.h"
 
 #include "music/FrameUnit.h"
+#include "music/ListEdits.h"
 #include "music/PlayerCore.h"
 
-#include "music/ListEdits.h"
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>

@@ -14,7 +14,6 @@
 // atomics are shared with the playback thread as PlayerState.h describes, and the command queue
 // is guarded by its own lock.
 #include <QObject>
-#include <QTimer>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +28,8 @@
 #include "music/PlayerData.h"
 
 #include <memory>
+
+class QTimer;
 
 namespace plitkon {
 class TFrameForm;

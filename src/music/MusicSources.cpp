@@ -1,5 +1,4 @@
 #include "music/MusicSources.h"
-#include "music/PlayerCore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 #include "music/MusicList.h"
 #include "music/MusicPlayer.h"
 #include "music/PlayerControl.h"
+#include "music/PlayerCore.h"
 #include "music/PlayerState.h"
 #include "music/PlaylistReader.h"
 #include "music/SoundTypes.h"

@@ -1,14 +1,13 @@
 #include "music/PlayerControl.h"
-#include "music/PlayerCore.h"
 
 #include "music/MusicEngine.h"
 #include "music/MusicList.h"
 #include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
+#include "music/PlayerCore.h"
 #include "music/PlayerState.h"
 
 #include <QFileInfo>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -57,7 +56,6 @@ void StepOrder() {
 }
 
 }  // namespace
-
 
 void PreviousTrack() {
   TMusicPlayer& player = Player();

@@ -1,6 +1,6 @@
 #include "music/PlayerState.h"
-#include "music/PlayerCore.h"
 #include "music/MusicPlayer.h"
+#include "music/PlayerCore.h"
 
 #include <array>
 #include <atomic>

@@ -1,5 +1,4 @@
 #include "music/SourceCommands.h"
-#include "music/PlayerCore.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,6 +7,7 @@
 #include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
+#include "music/PlayerCore.h"
 #include "music/PlayerState.h"
 #include "shell/AttentionHelpers.h"
 #include "shell/ModalBracket.h"

@@ -455,7 +455,6 @@ TMprisService::SilentState TMprisService::SilentNow() const {
   const FList* entry = GetEntry(index);
   return {player.PlayerMode.load(),
           player.TrackLength.load(),
-          player.RequestedSpeed,
           player.SpeedFixed.load(),
           engine && engine->StreamActive(),
           MusicCount(),

@@ -110,11 +110,11 @@ class TMprisService : public QObject {
 
  private:
   QVariantMap PlayerValues() const;
-  // What the playback thread, the speed box and the list's edits change without a signal: the
-  // poll, on each player tick, builds and compares the whole property set only when one of
-  // these moved.
+  // What changes without a signal of the player (the playback thread's words, the tag query's
+  // titles and lengths): the poll, on each player tick, builds and compares the whole property
+  // set only when one of these moved.
   using SilentState =
-      std::tuple<PlaybackMode, int, int, bool, bool, int, int, const void*, QString, QString, QString>;
+      std::tuple<PlaybackMode, int, bool, bool, int, int, const void*, QString, QString, QString>;
   SilentState SilentNow() const;
   void Poll();
   void Announce(const QString& interface, const QVariantMap& now, QVariantMap& announced);

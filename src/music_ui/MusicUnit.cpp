@@ -146,13 +146,6 @@ class TSpeedBox : public QSpinBox {
   }
 };
 
-// An item of a menu with its object name, the name the window finds it by.
-QAction* AddNamedItem(QMenu* menu, const char* name, const char* caption) {
-  QAction* item = menu->addAction(S(caption));
-  item->setObjectName(QString::fromLatin1(name));
-  return item;
-}
-
 }  // namespace
 
 TMusicForm::TMusicForm(TMusicPlayer& player, QWidget* owner, const QRect& gameWindow)

@@ -26,6 +26,7 @@
 #include "music/PlayerState.h"
 #include "music/SourceCommands.h"
 #include "music_ui/PlayerActions.h"
+#include "shell/MenuHelpers.h"
 #include "shell/KeyPreview.h"
 #include "shell/Settings.h"
 #include "shell/SystemInfo.h"
@@ -188,8 +189,7 @@ void TScopeForm::BuildMenu() {
   style(linear, "Лазерный", plitkon::ScopeStyle::LinearLaser);
   PopupMenu1_->addSeparator();
   auto named = [this](QMenu* menu, const char* name, const char* text, auto slot) {
-    QAction* item = menu->addAction(S(text));
-    item->setObjectName(QString::fromLatin1(name));
+    QAction* item = AddNamedItem(menu, name, text);
     connect(item, &QAction::triggered, this, slot);
     return item;
   };
@@ -200,9 +200,7 @@ void TScopeForm::BuildMenu() {
   QMenu* music = PopupMenu1_->addMenu(S("Музыка"));
   using plitkon::PlayerAction;
   const auto command = [this, music](const char* name, const char* text, PlayerAction action) {
-    QAction* item = music->addAction(S(text));
-    item->setObjectName(QString::fromLatin1(name));
-    plitkon::BindPlayerAction(item, action, this);
+    plitkon::BindPlayerAction(AddNamedItem(music, name, text), action, this);
   };
   command("MIPrevious", "Предыдущий", PlayerAction::Previous);
   command("MIBegin", "В начало", PlayerAction::Begin);

@@ -8,6 +8,12 @@
 #include <QToolButton>
 #include <cmath>
 
+QAction* AddNamedItem(QMenu* menu, const char* name, const char* caption) {
+  QAction* item = menu->addAction(QString::fromUtf8(caption));
+  item->setObjectName(QString::fromLatin1(name));
+  return item;
+}
+
 void BuildHistoryMenu(QMenu* menu, const QStringList& texts, std::function<void()> onClear,
                       std::function<void(int index)> onItem, const QIcon& clearIcon) {
   // Deleting an action inside its own triggered signal would pull it out from under Qt.

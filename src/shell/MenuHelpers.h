@@ -1,11 +1,16 @@
 #pragma once
-// Helpers for the menus and tool bars of the playlist window.
+// Helpers for the menus and tool bars of the music windows.
 #include <QIcon>
 #include <QStringList>
 #include <functional>
 
+class QAction;
 class QMenu;
 class QToolBar;
+
+// A new item at the end of the menu, with the object name the window finds it by; the caption
+// is UTF-8.
+QAction* AddNamedItem(QMenu* menu, const char* name, const char* caption);
 
 // Fills the sub-menu with one entry per text, in order; an entry calls onItem with its index
 // (from 0, also kept as the entry's data). With at least one entry the menu is enabled and a
