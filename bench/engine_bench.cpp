@@ -9,6 +9,9 @@
 //   old sound and the new;
 // - the end of a file: how far the heard sound runs past the file's last sample, and whether
 //   anything of the ring after the end (the file's beginning again) comes through;
+// - gapless: one tone cut into two files (the same rate, another rate, MP3 with its encoder's
+//   delay and padding, a MIDI file after a wave file) played by the player: the silence heard
+//   where the files meet;
 // - memory: resident size after 10 and after 500 short files played in a row by the player
 //   tick, on SDL's dummy output, in a second process running beside the other two.
 // The sound goes to a PulseAudio server of the benchmark's own, with private runtime and home
@@ -16,7 +19,8 @@
 //
 // `plitkon_bench_engine --make-mp3 <path> <seconds>` only writes a music-like stereo MP3 (for
 // bench/program_cpu, which needs one and has no encoder of its own); `--make-wav` the same
-// piece as WAV. `plitkon_bench_engine --sound` measures latency and the end of a file only.
+// piece as WAV. `plitkon_bench_engine --sound` measures latency and the end of a file only,
+// `--gapless` only the silence where one file of an album gives way to the next.
 
 #include "music/FrameUnit.h"
 #include "music/MusicEngine.h"
@@ -789,6 +793,86 @@ void MeasureEndOfFile(const QString& folder, const QString& sink) {
   }
 }
 
+// ---- gapless ----
+
+// A 440-Hz tone at `rate` from `from` seconds on: cut anywhere, the parts follow in phase.
+Signal ToneFrom(double from, int rate) {
+  return [=](std::int64_t frame, int) { return 0.5 * std::sin(2 * M_PI * 440 * (from + double(frame) / rate)); };
+}
+
+void MeasureGapless(const QString& folder, const QString& sink) {
+  std::printf("Gapless: one tone cut into two files at 4 s, played as a folder by the player; the longest\n"
+              "silence heard between the first sound and the last (a zero crossing alone is < 0.1 ms)\n");
+  struct Case {
+    const char* name;
+    Encoding first;
+    Encoding second;  // unused for MIDI
+    bool midi;
+  };
+  const Encoding flac{"flac", AV_CODEC_ID_FLAC, 44100, 2};
+  const Encoding mp3{"mp3", AV_CODEC_ID_MP3, 44100, 2};
+  const Case cases[] = {{"FLAC 44.1 kHz -> FLAC 44.1 kHz", flac, flac, false},
+                        {"FLAC 44.1 kHz -> FLAC 48 kHz mono", flac, {"flac", AV_CODEC_ID_FLAC, 48000, 1}, false},
+                        {"MP3 (LAME) -> MP3 (LAME)", mp3, mp3, false},
+                        {"WAV -> MIDI (its synthesizer)", {"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2}, flac, true}};
+  ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
+  plitkon::CreateFrameForm();
+  Player().StartTicking(24 * 3600 * 1000);
+  constexpr double kCut = 4.0;
+  constexpr int kRuns = 3;
+  for (const Case& c : cases) {
+    Figures silence;
+    for (int run = 0; run < kRuns; ++run) {
+      const QString music = folder + QStringLiteral("/gapless_%1_%2").arg(&c - cases).arg(run);
+      QDir().mkpath(music);
+      const QString ext = QString::fromLatin1(c.first.container);
+      bool written = EncodeFile(music + QStringLiteral("/1.") + ext, c.first, std::int64_t(kCut * c.first.rate),
+                                ToneFrom(0, c.first.rate));
+      if (c.midi)
+        written = written && WriteBytes(music + QStringLiteral("/2.mid"), OneNoteMidi(69, 8));
+      else
+        written = written && EncodeFile(music + QStringLiteral("/2.") + QString::fromLatin1(c.second.container),
+                                        c.second, std::int64_t(2.0 * c.second.rate), ToneFrom(kCut, c.second.rate));
+      if (!written) {
+        silence.Add(std::nullopt);
+        continue;
+      }
+      ClockedRecording recording;
+      if (!StartRecording(recording, sink)) return;
+      plitkon::EngineStart();
+      plitkon::EngineResume();
+      Core().PlayOn = true;
+      Core().RandomOn = false;
+      Core().MusicSources = music;
+      LoadMusic(QString());
+      const bool second = WaitFor([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing; }, 5000) &&
+                          WaitFor([] { return Player().State().PlayIndex == 1; }, int(kCut * 1000) + 5000);
+      // The second file plays on for a while; only its start matters.
+      WaitFor([] { return false; }, 1500);
+      plitkon::EngineStop();
+      recording.Stop();
+      const std::vector<std::int16_t>& x = recording.Data();
+      size_t first = 0;
+      while (first < x.size() && !IsLoud(x[first])) ++first;
+      size_t last = x.size();
+      while (last > first && !IsLoud(x[last - 1])) --last;
+      size_t quiet = 0;
+      size_t longest = 0;
+      for (size_t i = first; i < last; ++i) {
+        quiet = std::abs(int(x[i])) < 300 ? quiet + 1 : 0;
+        longest = std::max(longest, quiet);
+      }
+      if (!second || last - first < Samples(kCut * 1000))
+        silence.Add(std::nullopt);
+      else
+        silence.Add(MsOf(double(longest)));
+    }
+    std::printf("  %s: %s ms\n", c.name, qPrintable(List(silence)));
+  }
+  Player().StopTicking();
+  plitkon::DestroyFrameForm();
+}
+
 // ---- memory over many files ----
 
 void MeasureMemory(const QString& folder) {
@@ -885,7 +969,8 @@ int main(int argc, char* argv[]) {
   // The memory run mostly waits for its files to play; it runs beside the sound measurements,
   // in a process of its own (the engine is one per process), at a lower priority so that it
   // disturbs their timing as little as may be. `--sound` leaves it out.
-  const bool soundOnly = arguments.size() == 2 && arguments[1] == u"--sound";
+  const bool soundOnly = arguments.size() == 2 && (arguments[1] == u"--sound" || arguments[1] == u"--gapless");
+  const bool gaplessOnly = arguments.size() == 2 && arguments[1] == u"--gapless";
   ChildProcess memory;
   const QString memoryOutput = folder.filePath(QStringLiteral("memory.txt"));
   const bool memoryStarted = !soundOnly && memory.Start(QCoreApplication::applicationFilePath(),
@@ -897,10 +982,13 @@ int main(int argc, char* argv[]) {
     const QString busAddress = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     const QString sink = QStringLiteral("plitkon_bench_%1").arg(QCoreApplication::applicationPid());
     PrivateSoundServer server(sink);
-    if (server.Ready()) {
+    if (server.Ready() && gaplessOnly) {
+      MeasureGapless(folder.path(), sink);
+    } else if (server.Ready()) {
       MeasureCommandLatency(folder.path(), sink);
       MeasureTrackChanges(folder.path(), sink, busAddress);
       MeasureEndOfFile(folder.path(), sink);
+      MeasureGapless(folder.path(), sink);
     } else {
       std::printf("(no PulseAudio server could be started: latency and end not measured)\n");
     }

@@ -12,6 +12,7 @@
 #include "music/MP3Info.h"
 #include "music/MusicList.h"
 #include "music/MusicPlayer.h"
+#include "music/PlayerControl.h"
 #include "music/PlayerCore.h"
 #include "music/PlayerState.h"
 #include "music/TagInfo.h"
@@ -122,12 +123,25 @@ int AddFile(const QString& path) {
   return MusicCount() - 1;
 }
 
+void AddChosenFiles(const QStringList& paths, bool replace) {
+  DropOfferedTrack();
+  if (replace)
+    ClearList();
+  else
+    ForgetListEdit();
+  for (const QString& path : paths)
+    AddFile(path);
+  ShuffleList();
+  emit Player().ListLoaded();
+}
+
 int CompareSortTexts(const QString& a, const QString& b) { return CompareViews(a, b); }
 
 void SortMusicList(int key, int direction) {
   const int count = MusicCount();
   if (count < 2)
     return;
+  DropOfferedTrack();
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);
   const bool down = direction == kSortDown;
@@ -160,6 +174,7 @@ bool MoveEntry(int from, int to) {
   const int count = MusicCount();
   if (from < 0 || to < 0 || from >= count || to >= count || from == to)
     return false;
+  DropOfferedTrack();
   auto moved = std::move(state.MusicList[static_cast<size_t>(from)]);
   state.MusicList.erase(state.MusicList.begin() + from);
   state.MusicList.insert(state.MusicList.begin() + to, std::move(moved));
@@ -170,6 +185,7 @@ bool MoveEntry(int from, int to) {
   step.marker = GetEntry(to);
   step.markerAt = to;
   Remember(std::move(step));
+  ShuffleList();
   emit Player().ListEdited();
   return true;
 }
@@ -177,6 +193,7 @@ bool MoveEntry(int from, int to) {
 bool DeleteEntry(int index) {
   if (index < 0 || index >= MusicCount())
     return false;
+  DropOfferedTrack();
   EditStep step;
   step.kind = EditStep::Kind::Delete;
   step.from = index;
@@ -196,6 +213,7 @@ bool DeleteEntry(int index) {
   Core().PlayingIndex = follow(Core().PlayingIndex.load());
   if (!Core().RandomOn) Core().OrderPos = Core().PlayIndex;
   Remember(std::move(step));
+  ShuffleList();
   emit Player().ListEdited();
   return true;
 }
@@ -247,6 +265,7 @@ bool UndoListEdit() {
   }
   EditStep step = std::move(LastStep());
   LastStep() = {};
+  DropOfferedTrack();
   switch (step.kind) {
     case EditStep::Kind::Move: {
       auto moved = std::move(state.MusicList[static_cast<size_t>(step.to)]);

@@ -4,9 +4,10 @@
 // taken back. User-interface thread only, and never while a load runs (the callers check
 // ListIdle).
 //
-// The play order is left as it is (RandomOrder, OrderPos): the player goes on by position in
-// the edited list. A delete keeps PlayIndex on the entry it named, so the track that plays
-// stays the player's current one.
+// Every change tells ListEdited (files added: ListLoaded), so whoever shows the list follows
+// the player rather than its own edits. A move or a delete deals a fresh random order; OrderPos
+// is left as it is, so the player goes on by position in the edited list. A delete keeps
+// PlayIndex on the entry it named, so the track that plays stays the player's current one.
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,9 @@
 // Appends an entry for a file the user chose: title from the file name, the extension as
 // written, size and last write when the file is found (else 0). Returns the new index.
 int AddFile(const QString& path);
+// Files chosen in the add-files dialog, in its order: after the list (or in its place when
+// replace), with a fresh random order. Caption, sources and playback stay as they are.
+void AddChosenFiles(const QStringList& paths, bool replace);
 
 // Sort keys ("Сортировать" items, their tags) and directions.
 enum : int {

@@ -94,8 +94,11 @@ void MusicEngine::ThreadTick() {
     }
   }
 
+  FollowCrossing();
+
   const int command = TakePlayerCommand();
   Dispatch(command);
+  AskForNextWhenEndInRing();
 
   if (justOpened_)
     justOpened_ = false;
@@ -148,6 +151,12 @@ void MusicEngine::Dispatch(int command) {
       case kCommandResume:
         ResumeCurrent();
         break;
+      case kCommandSpliceNext:
+        SpliceNext();
+        break;
+      case kCommandDropNext:
+        stream_.DropNext();
+        break;
       default:
         break;
     }
@@ -156,7 +165,40 @@ void MusicEngine::Dispatch(int command) {
   }
 }
 
-void MusicEngine::CheckEnd() { stream_.CheckEnd(); }
+void MusicEngine::CheckEnd() {
+  stream_.CheckEnd();
+  FollowCrossing();
+}
+
+void MusicEngine::SpliceNext() {
+  const TQueuedTrack next = NextFile();
+  const QString key = ExtensionKey(next.path);
+  // MIDI files play through their synthesizer, which starts on its own.
+  if (next.path.isEmpty() || !stream_.StreamActive() || kMidiKeys.contains(key)) return;
+  if (!stream_.SpliceNext(next.path)) return;
+  spliced_ = next;
+  splicedLengthMs_ = key == u".mp3;" || key == u".wma;" ? ReadTags(next.path, key, next.index) * 1000 : 0;
+}
+
+void MusicEngine::AskForNextWhenEndInRing() {
+  if (!stream_.StreamActive() || !stream_.EndInRing() || stream_.NextSpliced() ||
+      stream_.EndsFound() == endsAskedFor_)
+    return;
+  endsAskedFor_ = stream_.EndsFound();
+  TMusicPlayer& player = Player();
+  QMetaObject::invokeMethod(&player, [] { OfferNextTrack(); }, Qt::QueuedConnection);
+}
+
+void MusicEngine::FollowCrossing() {
+  if (!stream_.TakeCrossing()) return;
+  Core().TrackLength.store(splicedLengthMs_ > 0 ? splicedLengthMs_ : stream_.StreamLengthMs());
+  PublishPosition(QueryPosition());
+  positionDivider_ = 0;
+  TMusicPlayer& player = Player();
+  QMetaObject::invokeMethod(&player, [track = spliced_] { NextTrackHeard(track); }, Qt::QueuedConnection);
+  // The new file's end may be in the ring already (a short one).
+  AskForNextWhenEndInRing();
+}
 
 bool MusicEngine::Resting() const {
   const PlaybackMode mode = Core().PlayerMode.load();
@@ -204,7 +246,8 @@ void MusicEngine::OpenCurrent() {
           Core().TrackLength.store(0);
           positionDivider_ = 4;
           Core().SpeedControlStale.store(true);
-          if (key == u".mp3;" || key == u".wma;") ReadTagsAtOpen(path, key);
+          if (key == u".mp3;" || key == u".wma;")
+            Core().TrackLength.store(ReadTags(path, key, Core().PlayingIndex.load()) * 1000);
         }
       }
     } catch (...) {
@@ -230,7 +273,7 @@ void MusicEngine::OpenCurrent() {
   }
 }
 
-void MusicEngine::ReadTagsAtOpen(const QString& path, const QString& key) {
+int MusicEngine::ReadTags(const QString& path, const QString& key, int index) {
   QString artist;
   QString title;
   bool tagged = false;
@@ -253,8 +296,7 @@ void MusicEngine::ReadTagsAtOpen(const QString& path, const QString& key) {
     artist = tags.Artist;
     title = tags.Titel;
   }
-  Core().TrackLength.store(seconds * 1000);
-  if (seconds <= 0 && !tagged) return;
+  if (seconds <= 0 && !tagged) return std::max(seconds, 0);
 
   QString shown;
   if (!artist.isEmpty() && !title.isEmpty())
@@ -265,7 +307,8 @@ void MusicEngine::ReadTagsAtOpen(const QString& path, const QString& key) {
     shown = title;
   else
     shown = FileTitle(path);
-  if (titleSink_) titleSink_(TrackTitle{Core().PlayingIndex.load(), path, shown, seconds});
+  if (titleSink_) titleSink_(TrackTitle{index, path, shown, seconds});
+  return std::max(seconds, 0);
 }
 
 void MusicEngine::CloseCurrent() {
@@ -296,7 +339,7 @@ void MusicEngine::SeekCurrent() {
   stream_.PauseStream();
   stream_.SetStreamRunning(false);
   const std::int64_t time = static_cast<std::int64_t>(target) * 10000;
-  if (time != stream_.StreamTime()) {
+  if (time != stream_.StreamTime() || stream_.NextSpliced()) {
     stream_.StopStream();
     stream_.SeekStream(time);
   }

@@ -98,7 +98,17 @@ class MusicEngine {
   void Dispatch(int command);
   // TrackPosition with its moment, carried on by readers only once the output moves.
   void PublishPosition(int positionMs);
-  void ReadTagsAtOpen(const QString& path, const QString& key);
+  // Reads an MP3's or WMA's tags: the title goes to the list entry at index, the length in
+  // seconds (0 when unknown) is returned.
+  int ReadTags(const QString& path, const QString& key, int index);
+  // kCommandSpliceNext: the file the player chose follows the current one without a break.
+  void SpliceNext();
+  // The end of the stream's file has come into the ring: the player is asked for the next one,
+  // once per end.
+  void AskForNextWhenEndInRing();
+  // The spliced file's first frame has been heard: its length and position are published and
+  // the player is told.
+  void FollowCrossing();
 
   SamplePicture picture_;
   StreamPlayback stream_;
@@ -107,6 +117,9 @@ class MusicEngine {
   bool justOpened_ = false;
   int positionDivider_ = 0;
   int lastPublished_ = 0;
+  int endsAskedFor_ = 0;
+  TQueuedTrack spliced_;
+  int splicedLengthMs_ = 0;
   std::function<void(const TrackTitle&)> titleSink_;
 };
 

@@ -114,6 +114,7 @@ void PauseToggle() {
 void RandomToggle() {
   TMusicPlayer& player = Player();
   TPlayerData& state = Core(player);
+  DropOfferedTrack();
   state.RandomOn = !state.RandomOn;
   if (state.RandomOn)
     SetOrderPosOf(state.PlayIndex);
@@ -124,6 +125,7 @@ void RandomToggle() {
 
 void SetPlaySpeed(int perMille) {
   if (Core().RequestedSpeed == perMille) return;
+  DropOfferedTrack();
   Core().RequestedSpeed = perMille;
   emit Player().SpeedChanged(perMille);
   ServeRequests();
@@ -150,6 +152,8 @@ void StartTrack() {
     if (state.PlayIndex < 0 || state.PlayIndex >= MusicCount()) state.PlayIndex = 0;
     const FList* entry = GetEntry(state.PlayIndex);
     SetCurrentFile(entry->S2, state.PlayIndex);
+    ++state.TrackGeneration;
+    state.NextOffered = false;
     PostPlayerCommand(kCommandOpen);
     state.TrackCaption = CaptionOf(state.PlayIndex, *entry);
     emit player.CaptionChanged(state.TrackCaption);
@@ -275,8 +279,64 @@ void TitleFound(int index) {
   emit player.TitleFound(index);
 }
 
+void OfferNextTrack() {
+  TPlayerData& state = Core();
+  if (!PlayerRuns() || !state.PlayOn || !state.ListIdle || state.NextRequested || state.PreviousRequested ||
+      state.IndexRequested || state.SuppressAdvance || !IsCurrentFile(state.PlayIndex))
+    return;
+  // The step the end would take (StepOrder), without taking it: the end of the list wraps.
+  const int count = MusicCount();
+  const int pos = state.OrderPos >= count - 1 ? 0 : state.OrderPos + 1;
+  const bool random = state.RandomOn && pos < static_cast<int>(state.RandomOrder.size());
+  const int index = random ? state.RandomOrder[static_cast<size_t>(pos)] : pos;
+  const FList* entry = GetEntry(index);
+  if (!entry) return;
+  SetNextFile(TQueuedTrack{entry->S2, index, state.TrackGeneration});
+  state.NextOffered = true;
+  PostPlayerCommand(kCommandSpliceNext);
+}
+
+void NextTrackHeard(const TQueuedTrack& track) {
+  TMusicPlayer& player = Player();
+  TPlayerData& state = Core(player);
+  if (track.generation != state.TrackGeneration) return;
+  // The list may have changed since the offer (a drop that came too late): the entry is found
+  // by its file.
+  int index = track.index;
+  const FList* entry = GetEntry(index);
+  if (!entry || entry->S2 != track.path) {
+    index = -1;
+    for (int i = 0; i < MusicCount() && index < 0; ++i)
+      if (GetEntry(i)->S2 == track.path) index = i;
+    if (index < 0) return;
+    entry = GetEntry(index);
+  }
+  state.PlayIndex = index;
+  if (state.RandomOn)
+    SetOrderPosOf(index);
+  else
+    state.OrderPos = index;
+  SetCurrentFile(entry->S2, index);
+  ++state.TrackGeneration;
+  state.NextOffered = false;
+  state.SuppressAdvance = false;
+  state.FailedFile.clear();
+  state.TrackCaption = CaptionOf(index, *entry);
+  emit player.CaptionChanged(state.TrackCaption);
+  SelectPlayIndex();
+}
+
+void DropOfferedTrack() {
+  TPlayerData& state = Core();
+  if (!state.NextOffered) return;
+  state.NextOffered = false;
+  PostPlayerCommand(kCommandDropNext);
+}
+
 void ResetPlayerControl() {
   TPlayerData& state = Core();
+  state.TrackGeneration = 0;
+  state.NextOffered = false;
   state.NextRequested = false;
   state.PreviousRequested = false;
   state.RequestedSpeed = 1000;

@@ -61,5 +61,17 @@ QString OpenFailureText(const QString& file);
 
 // The entry at index learnt its title (from the engine's queued call).
 void TitleFound(int index);
+
+// Gapless playback. The playback thread has the current file's end in its ring: the file the
+// next step would start is handed to it, to follow without a break. Nothing while a request
+// waits that would start something else.
+void OfferNextTrack();
+// The file offered was heard to begin: it is the current one now, as if the step had started
+// it (index, order, caption, list line). Stale offers are ignored.
+void NextTrackHeard(const TQueuedTrack& track);
+// Something the next step depends on changed (the order, the list, the speed): a file offered
+// is taken out again unless it is already being heard, and the current one ends as it would
+// have without it.
+void DropOfferedTrack();
 // Back to the state of a fresh engine start (the menu state is the settings' business).
 void ResetPlayerControl();

@@ -80,6 +80,11 @@ struct TPlayerData {
   int KeepAwakeCounter = 0;
   // Number and title of the track last started.
   QString TrackCaption;
+  // Counts the tracks started (or heard next without a break): a next file chosen for one of
+  // them is stale for any later one.
+  int TrackGeneration = 0;
+  // A next file was handed to the playback thread and may be spliced in.
+  bool NextOffered = false;
   // The file whose open failed last: switching music on again passes over it instead of
   // bringing the same message back.
   QString FailedFile;
@@ -125,6 +130,7 @@ struct TPlayerData {
     int count = 0;
     bool running = false;
     QString currentFile;
+    TQueuedTrack nextFile;
     std::function<void()> waker;
   };
   CommandQueue Commands;

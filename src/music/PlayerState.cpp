@@ -30,6 +30,18 @@ QString CurrentFile() {
   return q.currentFile;
 }
 
+void SetNextFile(const TQueuedTrack& track) {
+  CommandQueue& q = Queue();
+  std::lock_guard lock(q.mutex);
+  q.nextFile = track;
+}
+
+TQueuedTrack NextFile() {
+  CommandQueue& q = Queue();
+  std::lock_guard lock(q.mutex);
+  return q.nextFile;
+}
+
 void PostPlayerCommand(int command) {
   if (command == kCommandNone) return;
   CommandQueue& q = Queue();
@@ -94,6 +106,7 @@ void ResetPlayerState() {
   TPlayerData& state = Core();
   ClearPlayerCommands();
   SetCurrentFile({}, 0);
+  SetNextFile({});
   state.PlayerMode.store(PlaybackMode::Stopped);
   state.TrackLength.store(0);
   state.PublishPosition(0);

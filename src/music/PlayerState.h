@@ -33,6 +33,16 @@ enum : int {
   kCommandSpeed = 4,   // apply PlaySpeed
   kCommandPause = 5,
   kCommandResume = 6,
+  kCommandSpliceNext = 7,  // once the end is in the ring, play NextFile on without a break
+  kCommandDropNext = 8,    // take the file spliced in out again, if it has not been heard yet
+};
+
+// The file that follows the current one in the play order, as the player chose it when the
+// playback thread said the end was near; handed back once its first frame is heard.
+struct TQueuedTrack {
+  QString path;
+  int index = -1;       // in the music list when chosen
+  int generation = 0;   // the player's TrackGeneration when chosen: stale once another starts
 };
 
 // What the open file does (PlayerMode). The numbers are those of the MIDI layer's modes
@@ -49,6 +59,9 @@ enum class PlaybackMode : int {
 // The file to open; set by the user-interface thread before it posts kCommandOpen.
 void SetCurrentFile(const QString& path, int index);
 QString CurrentFile();
+// The file to splice in; set by the user-interface thread before it posts kCommandSpliceNext.
+void SetNextFile(const TQueuedTrack& track);
+TQueuedTrack NextFile();
 
 void PostPlayerCommand(int command);
 // Called after every post, outside any lock: wakes the playback thread.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace plitkon {
 
@@ -42,26 +43,33 @@ void StreamPlayback::SetBufferLength(int ms) {
 // ---- decoder ----
 
 bool StreamPlayback::OpenStream(const QString& path) {
-  if (!decoder_.Open(path)) {
+  ForgetSplice();
+  crossed_ = false;
+  heard_ = feeding_ = 0;
+  AudioDecoder& decoder = Feeder();
+  if (!decoder.Open(path)) {
     ReleaseStream();
     StopStream();
     return false;
   }
-  streamFormat_ = decoder_.Format();
-  streamDuration_ = decoder_.Duration();
+  streamFormat_ = decoder.Format();
+  streamDuration_ = decoder.Duration();
   streamTime_ = 0;
   sampleStart_ = 0;
   sampleEnd_ = 0;
   return true;
 }
 
-void StreamPlayback::ReleaseStream() { decoder_.Close(); }
+void StreamPlayback::ReleaseStream() {
+  ForgetSplice();
+  Feeder().Close();
+}
 
 int StreamPlayback::ReadPcm(std::uint8_t* address, int count) {
   if (count == 0) return 0;
   std::int64_t start = 0;
   std::int64_t end = 0;
-  const int read = decoder_.Read(address, count, &start, &end);
+  const int read = Feeder().Read(address, count, &start, &end);
   if (read > 0) {
     sampleStart_ = start;
     sampleEnd_ = end;
@@ -73,7 +81,7 @@ int StreamPlayback::ReadPcm(std::uint8_t* address, int count) {
 bool StreamPlayback::SeekStream(std::int64_t time) {
   if (time == streamTime_) return true;
   time = std::clamp<std::int64_t>(time, 0, streamDuration_);
-  if (!decoder_.Seek(time)) return false;
+  if (!Feeder().Seek(time)) return false;
   streamTime_ = time;
   return true;
 }
@@ -173,10 +181,12 @@ void StreamPlayback::FillBuffer(int minimumFree) {
     if (n < wanted) {
       if (!endReached_) {
         endReached_ = true;
+        ++endsFound_;
         endStreamMs_ = static_cast<int>(Ms(sampleEnd_));
         // The ring goes silent exactly there: what follows in it is never heard.
-        buffer_->SetEndFrame(static_cast<std::uint64_t>(segmentsWritten_) * (segmentBytes_ / block) +
-                             static_cast<std::uint64_t>(n) / block);
+        endFrame_ = static_cast<std::uint64_t>(segmentsWritten_) * (segmentBytes_ / block) +
+                    static_cast<std::uint64_t>(n) / block;
+        buffer_->SetEndFrame(endFrame_);
         ComputeEndTick();
       }
       // The rest of the ring is filled from the start of the file again.
@@ -214,6 +224,16 @@ int StreamPlayback::PositionFromCursor(std::uint32_t position) {
 
 void StreamPlayback::ComputeEndTick() {
   if (!endReached_ || !bufferPlaying_ || !buffer_) return;
+  if (spliced_) {
+    // The end is the spliced file's, while the one before it is still heard: counted in
+    // frames, as the stream times of the two do not follow on.
+    const std::uint64_t heard = buffer_->HeardFrames();
+    const std::uint64_t remaining = endFrame_ > heard ? endFrame_ - heard : 0;
+    endTick_ = SystemTick() + static_cast<std::uint32_t>(remaining * 1000 / std::max<std::uint32_t>(buffer_->Frequency(), 1));
+    if (endTick_ == 0) endTick_ = 1;
+    CheckEnd();
+    return;
+  }
   const int heard = PositionFromCursor(PlayCursor());
   if (!bufferPlaying_) return;  // the cursor was past the mapped data: stopped already
   const std::int64_t remaining = static_cast<std::int64_t>(endStreamMs_) - heard;
@@ -224,13 +244,25 @@ void StreamPlayback::ComputeEndTick() {
 }
 
 int StreamPlayback::MsUntilEndTick() const {
-  if (endTick_ == 0) return INT_MAX;
-  return static_cast<std::int32_t>(endTick_ - SystemTick());
+  std::uint32_t tick = endTick_;
+  if (spliced_ && boundaryTick_ != 0 && (tick == 0 || static_cast<std::int32_t>(boundaryTick_ - tick) < 0))
+    tick = boundaryTick_;
+  if (tick == 0) return INT_MAX;
+  return static_cast<std::int32_t>(tick - SystemTick());
 }
 
 void StreamPlayback::CheckEnd() {
   endPending_ = false;
-  if (!bufferPlaying_ || endTick_ == 0 || bufferPaused_) return;
+  if (!bufferPlaying_ || bufferPaused_) return;
+  if (spliced_) {
+    // Nothing of the spliced file's end can be heard before its beginning.
+    if (!buffer_ || buffer_->HeardFrames() < boundaryFrame_) {
+      endPending_ = boundaryTick_ != 0;
+      return;
+    }
+    Cross();
+  }
+  if (endTick_ == 0) return;
   // The ring knows when the file's last frame has gone to the device; stopping then loses
   // nothing, as the device plays out what it holds. The clock (compared as a signed distance,
   // so that the tick count may wrap in between) is the backstop for a device that stopped
@@ -241,6 +273,92 @@ void StreamPlayback::CheckEnd() {
   else
     endPending_ = true;
 }
+
+// ---- the next file ----
+
+std::uint64_t StreamPlayback::ChangeMarginFrames() const {
+  return static_cast<std::uint64_t>(std::max(bufferFormat_.rate, 1)) / 5;
+}
+
+bool StreamPlayback::SpliceNext(const QString& path) {
+  if (!endReached_ || spliced_ || !buffer_ || !bufferMirror_ || segmentBytes_ == 0) return false;
+  const std::uint64_t written = buffer_->WrittenFrames();
+  if (buffer_->EndFrame() != endFrame_ || written < endFrame_) return false;
+  const auto block = static_cast<std::uint64_t>(bufferFormat_.BlockAlign());
+  const std::uint64_t ringFrames = bufferBytes_ / block;
+  const auto offset = static_cast<std::uint32_t>((endFrame_ % ringFrames) * block);
+  // The end's segment is the last one written, and segments never wrap round the ring: what
+  // follows the end lies in one piece.
+  const auto bytes = static_cast<std::uint32_t>((written - endFrame_) * block);
+  const int next = 1 - heard_;
+  AudioDecoder& decoder = decoders_[static_cast<size_t>(next)];
+  if (!decoder.Open(path, bufferFormat_)) return false;
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  const int read = bytes > 0 ? decoder.Read(bufferMirror_.get() + offset, static_cast<int>(bytes), &start, &end) : 0;
+  if (read < static_cast<int>(bytes) || !buffer_->ContinueAfterEnd(bufferMirror_.get() + offset, bytes, ChangeMarginFrames())) {
+    decoder.Close();
+    return false;
+  }
+  // The stream time starts again at the splice.
+  AddPair(offset, 0);
+  if (bytes > 0) AddPair(offset + bytes, Ms(end));
+  feeding_ = next;
+  spliced_ = true;
+  boundaryFrame_ = endFrame_;
+  splicedDuration_ = decoder.Duration();
+  endBeforeSpliceMs_ = endStreamMs_;
+  sampleStart_ = start;
+  sampleEnd_ = end;
+  streamTime_ = end;
+  endReached_ = false;
+  endStreamMs_ = 0;
+  endTick_ = 0;
+  ComputeBoundaryTick();
+  return true;
+}
+
+bool StreamPlayback::DropNext() {
+  if (!spliced_ || !buffer_ || !buffer_->EndAgainAt(boundaryFrame_, ChangeMarginFrames())) return false;
+  ForgetSplice();
+  endReached_ = true;
+  endFrame_ = boundaryFrame_;
+  endStreamMs_ = endBeforeSpliceMs_;
+  endTick_ = 0;
+  ComputeEndTick();
+  return true;
+}
+
+void StreamPlayback::ForgetSplice() {
+  if (!spliced_) return;
+  Feeder().Close();
+  feeding_ = heard_;
+  spliced_ = false;
+  boundaryTick_ = 0;
+  // The heard file's decoder stands where it ran out: a seek must really move it.
+  streamTime_ = -1;
+}
+
+void StreamPlayback::ComputeBoundaryTick() {
+  if (!spliced_ || !bufferPlaying_ || !buffer_) return;
+  const std::uint64_t heard = buffer_->HeardFrames();
+  const std::uint64_t remaining = boundaryFrame_ > heard ? boundaryFrame_ - heard : 0;
+  boundaryTick_ = SystemTick() + static_cast<std::uint32_t>(remaining * 1000 / std::max<std::uint32_t>(buffer_->Frequency(), 1));
+  if (boundaryTick_ == 0) boundaryTick_ = 1;
+  CheckEnd();
+}
+
+void StreamPlayback::Cross() {
+  decoders_[static_cast<size_t>(heard_)].Close();
+  heard_ = feeding_;
+  spliced_ = false;
+  boundaryTick_ = 0;
+  crossed_ = true;
+  streamDuration_ = splicedDuration_;
+  streamLengthMs_ = static_cast<int>(Ms(streamDuration_));
+}
+
+bool StreamPlayback::TakeCrossing() { return std::exchange(crossed_, false); }
 
 void StreamPlayback::SetSpeed(int speed) {
   if (!buffer_ || !device_) return;
@@ -255,6 +373,7 @@ void StreamPlayback::SetSpeed(int speed) {
   if (buffer_->Frequency() == frequency) return;
   const int result = buffer_->SetFrequency(frequency);
   if (result != kAudioOk) Fail(result);
+  ComputeBoundaryTick();
   ComputeEndTick();
 }
 
@@ -271,6 +390,7 @@ void StreamPlayback::StartPlayback(int speed) {
     SetSpeed(speed);
     const int result = buffer_->Play();
     if (result != kAudioOk) Fail(result);
+    ComputeBoundaryTick();
     ComputeEndTick();
     streamRunning_ = true;
   } catch (...) {
@@ -295,6 +415,7 @@ void StreamPlayback::ReleaseIdleOutput() {
 }
 
 void StreamPlayback::StopStream() {
+  ForgetSplice();
   streamRunning_ = false;
   if (buffer_) buffer_->Stop();
   if (bufferPlaying_ && !bufferPaused_) quietSince_ = SystemTick();

@@ -7,6 +7,11 @@
 // it; it plays faster or slower by the buffer's frequency; and it
 // draws the sample picture around the play position.
 //
+// Gapless: once the end is in the ring, the next file may be spliced in right after the last
+// frame (SpliceNext), decoded to the ring's format, so the output plays on without a stop. It is
+// the current file only once its first frame is heard (TakeCrossing); until then it can be
+// taken out again (DropNext), and a stop, seek or close drops it.
+//
 // Contract with the playback thread, which owns the one StreamPlayback:
 // - Every method is called on that thread, except StreamActive() and OutputDeviceName(), which
 //   any thread may read. The sample picture goes to the SamplePicture given at construction,
@@ -71,6 +76,22 @@ class StreamPlayback {
 
   // Decoder.
   bool OpenStream(const QString& path);
+  // Continues the ring with the file at path straight after the current one's last frame,
+  // converted to the ring's format: what the ring holds after the end is written over and the
+  // end lifted. False, leaving the end as it was, when the end is not in the ring yet, a file is
+  // spliced in already, the file does not open or is shorter than the rest of the end's
+  // segment, or the output has come too near the end to take it without a break.
+  bool SpliceNext(const QString& path);
+  // Takes the spliced file out before it is heard: the current one ends where it did. False
+  // when none is spliced in or the output has taken its first frames already.
+  bool DropNext();
+  bool NextSpliced() const { return spliced_; }
+  // True once after the spliced file's first frame has been heard: it is the current file now
+  // (length, position, end), the one before is closed.
+  bool TakeCrossing();
+  // How many times the end of a file has come into the ring since the start: the moment to
+  // choose the next file.
+  int EndsFound() const { return endsFound_; }
   void ReleaseStream();
   int ReadPcm(std::uint8_t* address, int count);
   // Moves the decoder; false when it cannot seek (nothing changes then).
@@ -116,8 +137,11 @@ class StreamPlayback {
   bool BufferPlaying() const { return bufferPlaying_; }
   bool BufferPaused() const { return bufferPaused_; }
   bool EndPending() const { return endPending_; }
+  // The end of the file feeding the ring has been decoded into it.
+  bool EndInRing() const { return endReached_; }
   // An output device is held (playing, paused, or waiting for its idle release).
   bool OutputHeld() const;
+  // Stream time of the decoder feeding the ring (the spliced file's once there is one).
   std::int64_t StreamTime() const { return streamTime_; }
   int StreamLengthMs() const { return streamLengthMs_; }
   int EndStreamMs() const { return endStreamMs_; }
@@ -146,9 +170,30 @@ class StreamPlayback {
   };
   void AddPair(std::uint32_t position, std::int64_t timeMs);
   [[noreturn]] static void Fail(int code);
+  AudioDecoder& Feeder() { return decoders_[static_cast<size_t>(feeding_)]; }
+  // The spliced file's first frame is heard from then on (boundaryTick_); with CheckEnd.
+  void ComputeBoundaryTick();
+  void Cross();
+  // Closes the spliced file; the decoder of the heard one feeds again.
+  void ForgetSplice();
+  // Output frames of 200 ms: how near the output may have come to a frame the ring's
+  // material is changed at.
+  std::uint64_t ChangeMarginFrames() const;
 
   SamplePicture& picture_;
-  AudioDecoder decoder_;
+  // The heard file's decoder and, while a next file is spliced in, that file's, which feeds
+  // the ring.
+  std::array<AudioDecoder, 2> decoders_;
+  int heard_ = 0;
+  int feeding_ = 0;
+  bool spliced_ = false;
+  bool crossed_ = false;
+  std::uint64_t boundaryFrame_ = 0;  // the spliced file's first frame in the ring
+  std::uint32_t boundaryTick_ = 0;
+  std::int64_t splicedDuration_ = 0;
+  int endBeforeSpliceMs_ = 0;
+  std::uint64_t endFrame_ = 0;  // where the end was last marked in the ring
+  int endsFound_ = 0;
 
   PcmFormat streamFormat_;
   PcmFormat bufferFormat_;

@@ -59,6 +59,7 @@ struct AudioDecoder::State {
   // trimmed up to it.
   bool trimToBase = false;
   bool drained = false;  // the decoder has given everything; Read returns 0
+  bool flushed = false;  // what the converter held back at the end has been handed out
 
   ~State() {
     swr_free(&converter);
@@ -103,7 +104,7 @@ struct AudioDecoder::State {
         if (stagingSize > 0) return true;
         continue;  // trimmed away entirely
       }
-      if (got == AVERROR_EOF) return false;
+      if (got == AVERROR_EOF) return FlushConverter();
       if (got != AVERROR(EAGAIN)) {
         if (got == AVERROR_INVALIDDATA && ++damaged < kMaxDamagedPacketsInARow) continue;
         return false;
@@ -128,6 +129,23 @@ struct AudioDecoder::State {
       if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
       if (sent == 0) damaged = 0;
     }
+  }
+
+  // A converter that changes the rate holds the last few samples back for its filter: at the
+  // end of the stream they are asked for, or the file would end a little early.
+  bool FlushConverter() {
+    if (!converter || flushed) return false;
+    flushed = true;
+    const int room = swr_get_out_samples(converter, 0);
+    if (room <= 0) return false;
+    const int block = out.BlockAlign();
+    const size_t needed = static_cast<size_t>(room) * static_cast<size_t>(block);
+    if (staging.size() < needed) staging.resize(needed);
+    std::uint8_t* target = staging.data();
+    const int frames = swr_convert(converter, &target, room, nullptr, 0);
+    stagingOffset = 0;
+    stagingSize = std::max(frames, 0) * block;
+    return stagingSize > 0;
   }
 
   bool ConvertFrame() {
@@ -186,7 +204,11 @@ PcmFormat AudioDecoder::Format() const { return state_ ? state_->out : PcmFormat
 
 std::int64_t AudioDecoder::Duration() const { return state_ ? state_->duration : 0; }
 
-bool AudioDecoder::Open(const QString& path) {
+bool AudioDecoder::Open(const QString& path) { return Open(path, nullptr); }
+
+bool AudioDecoder::Open(const QString& path, const PcmFormat& format) { return Open(path, &format); }
+
+bool AudioDecoder::Open(const QString& path, const PcmFormat* format) {
   Close();
   auto s = std::make_unique<State>();
   const QByteArray name = QFile::encodeName(path);
@@ -211,10 +233,14 @@ bool AudioDecoder::Open(const QString& path) {
   const int channels = s->codec->ch_layout.nb_channels;
   if (channels <= 0 || s->codec->sample_rate <= 0) return false;
   const bool eightBit = av_get_bytes_per_sample(s->codec->sample_fmt) == 1;
-  s->out.rate = s->codec->sample_rate;
-  s->out.channels = std::min(channels, 2);
-  s->out.bits = eightBit ? 8 : 16;
-  s->outSampleFormat = eightBit ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
+  if (format) {
+    s->out = *format;
+  } else {
+    s->out.rate = s->codec->sample_rate;
+    s->out.channels = std::min(channels, 2);
+    s->out.bits = eightBit ? 8 : 16;
+  }
+  s->outSampleFormat = s->out.bits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
   av_channel_layout_default(&s->outLayout, s->out.channels);
   // A few decoders name their sample type only with the first frame; the converter is then
   // set up there.
@@ -278,6 +304,7 @@ bool AudioDecoder::Seek(std::int64_t time) {
   s.deliveredFrames = 0;
   s.trimToBase = true;
   s.drained = false;
+  s.flushed = false;
   return true;
 }
 

@@ -29,6 +29,9 @@ class AudioDecoder {
   // and reading starts at time 0. On failure (no file, no audio stream, no decoder) returns
   // false and the object is closed. Opening again closes the previous file first.
   bool Open(const QString& path);
+  // The same, with the PCM converted to `format` whatever the file's own: the next file of an
+  // output that plays on in the format it has.
+  bool Open(const QString& path, const PcmFormat& format);
   void Close();
   bool IsOpen() const;
 
@@ -49,6 +52,8 @@ class AudioDecoder {
   bool Seek(std::int64_t time);
 
  private:
+  bool Open(const QString& path, const PcmFormat* format);
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -338,6 +338,32 @@ bool LoopingBuffer::EndPlayed() const {
   return played_.load(std::memory_order_acquire) >= end;
 }
 
+bool LoopingBuffer::ContinueAfterEnd(const std::uint8_t* data, std::uint32_t bytes, std::uint64_t marginFrames) {
+  const std::uint64_t end = endFrame_.load(std::memory_order_relaxed);
+  const std::uint64_t written = written_.load(std::memory_order_relaxed);
+  const auto block = static_cast<std::uint64_t>(format_.BlockAlign());
+  if (end == UINT64_MAX || end > written || (written - end) * block != bytes) return false;
+  if (played_.load(std::memory_order_acquire) + marginFrames >= end) return false;
+  // The callback reads no further than the end frame, so these frames are the owner's alone
+  // until the end is lifted below, after them.
+  auto index = static_cast<std::uint32_t>(end % ringFrames_) * static_cast<std::uint32_t>(block);
+  const std::uint32_t first = std::min(bytes, bytes_ - index);
+  std::memcpy(ring_.get() + index, data, first);
+  if (first < bytes) std::memcpy(ring_.get(), data + first, bytes - first);
+  endFrame_.store(UINT64_MAX, std::memory_order_release);
+  return true;
+}
+
+bool LoopingBuffer::EndAgainAt(std::uint64_t frame, std::uint64_t marginFrames) {
+  if (played_.load(std::memory_order_acquire) + marginFrames >= frame) return false;
+  endFrame_.store(frame, std::memory_order_release);
+  // Checked after the store: a callback that took frames past it before the store has played
+  // them; one that comes after it stops there.
+  if (played_.load(std::memory_order_acquire) <= frame) return true;
+  endFrame_.store(UINT64_MAX, std::memory_order_release);
+  return false;
+}
+
 bool LoopingBuffer::Lost() const {
   if (server_) return device_.Lost() || (server_->IsOpen() && server_->Lost());
   return stream_.IsOpen() && stream_.Lost();

@@ -201,6 +201,20 @@ class LoopingBuffer {
   // Every frame up to the end frame has gone to SDL's device, which plays out what it holds; on
   // the server, has been heard.
   bool EndPlayed() const;
+  // Frames written since the last Restart, and the end frame (UINT64_MAX while none is set).
+  std::uint64_t WrittenFrames() const { return written_.load(std::memory_order_relaxed); }
+  std::uint64_t EndFrame() const { return endFrame_.load(std::memory_order_relaxed); }
+  // The material goes on past the end frame after all: `data` replaces what the ring holds from
+  // the end frame to the last frame written (exactly that many bytes) and the end is forgotten,
+  // so the callback plays on into it without a break. Refused, changing nothing, when no end is
+  // set or the callback has come within `marginFrames` of it: it may be playing silence there
+  // already.
+  bool ContinueAfterEnd(const std::uint8_t* data, std::uint32_t bytes, std::uint64_t marginFrames);
+  // Sets the end frame again at `frame`, which the callback must not have come within
+  // `marginFrames` of; false (nothing changed) once it has.
+  bool EndAgainAt(std::uint64_t frame, std::uint64_t marginFrames);
+  // The frame being heard, counted from the last Restart (see PlayPosition).
+  std::uint64_t HeardFrames() const { return HeardFrame(); }
 
   // Byte offset in the ring of the frame being heard: what the callback has taken, less what
   // the output is estimated to hold still. While stopped: where Play starts.

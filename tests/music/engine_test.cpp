@@ -5,6 +5,7 @@
 #include "music/PlayerCore.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QThread>
 
 #include <optional>
@@ -199,6 +200,79 @@ TEST_F(EngineTest, TheMusicGoesToTheSoundServerWhenOneAnswersAndToSdlOtherwise) 
     plitkon::EngineStop();
   }
   EXPECT_NE(names.front(), names.back()) << "the sink's description, then SDL's device";
+}
+
+// An album as the program plays it: the player runs (its own tick never comes round here, the
+// test ticks it), and each next file is spliced in while the one before plays.
+class GaplessPlayer : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Player().StartTicking(24 * 3600 * 1000);
+    // The mode the playback thread reported when each track was shown as started: a file
+    // that followed without a break starts while the output plays on.
+    QObject::connect(&Player(), &TMusicPlayer::TrackStarted, &watcher_, [this](int index) {
+      started_.append(index);
+      modes_.append(Player().State().PlayerMode.load());
+    });
+  }
+  void TearDown() override {
+    Player().StopTicking();
+    EngineTest::TearDown();
+  }
+  void Album(int files) {
+    for (int i = 1; i <= files; ++i) Tone(QStringLiteral("%1.flac").arg(i), kFlac, 3.0, 330 + 110 * i);
+  }
+  QList<int> started_;
+  QList<PlaybackMode> modes_;
+  QObject watcher_;
+};
+
+TEST_F(GaplessPlayer, EachFileFollowsInTheRandomOrderWithoutAStopAndIsShownWhenHeard) {
+  Album(3);
+  plitkon::EngineStart();
+  Core().PlayOn = true;
+  Core().RandomOn = true;
+  Core().MusicSources = folder_;
+  LoadMusic(QString());
+  plitkon::EngineResume();
+  const std::vector<int> order = Player().State().RandomOrder;
+  ASSERT_EQ(order.size(), 3u);
+  // How much of each file had been heard when the next one was shown.
+  QMap<int, int> heardOf;
+  ASSERT_TRUE(TickUntil(
+      [&] {
+        if (Player().State().PlayerMode.load() == PlaybackMode::Playing && !started_.isEmpty())
+          heardOf[started_.size() - 1] = std::max(heardOf.value(started_.size() - 1), Player().HeardPosition());
+        return started_.size() == 3;
+      },
+      20000));
+  for (int k = 1; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const auto at = [&](int index) { return int(std::find(order.begin(), order.end(), index) - order.begin()); };
+    EXPECT_EQ(at(started_[k]), (at(started_[k - 1]) + 1) % 3) << "the next of the random order";
+    EXPECT_EQ(modes_[k], PlaybackMode::Playing) << "spliced in, not opened after a stop";
+    EXPECT_GE(heardOf.value(k - 1), 2500) << "shown once the file before had been heard";
+  }
+  EXPECT_EQ(captions_.back(), QStringLiteral("%1. %2").arg(started_.back() + 1).arg(GetEntry(started_.back())->S1));
+  EXPECT_NEAR(Player().State().TrackLength.load(), 3000, 50);
+  EXPECT_LT(Player().HeardPosition(), 2000);
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(GaplessPlayer, NextInTheLastSecondDropsTheFilePreparedAndStartsItOnce) {
+  Album(3);
+  StartPlayer();
+  ASSERT_TRUE(TickUntil(
+      [] {
+        return Player().State().PlayIndex == 0 && Player().State().NextOffered &&
+               Player().State().PlayerMode.load() == PlaybackMode::Playing && Player().HeardPosition() >= 2000;
+      },
+      10000));
+  NextTrack();
+  ASSERT_TRUE(TickUntil([this] { return started_.size() >= 3; }, 15000));
+  EXPECT_EQ(started_.mid(0, 3), (QList<int>{0, 1, 2})) << "the second file starts once, by Next";
+  EXPECT_EQ(captions_.count(QStringLiteral("2. 2")), 1);
 }
 
 // The thread's side alone, on this thread: which path a file takes.

@@ -395,6 +395,127 @@ TEST_F(StreamTest, SeekingRefillsTheWholeRingFromTheNewPosition) {
   EXPECT_NEAR(stream.PositionFromCursor(stream.PlayCursor()), 7500, 100);
 }
 
+// Plays `first` from the ring at the test's own pace (the output never started), splicing
+// `next` in as soon as the first file's end is in the ring; `frames` frames of what the ring
+// gives, as 16-bit stereo at the ring's rate.
+std::vector<std::int16_t> DrainWithSplice(StreamPlayback& stream, const QString& first, const QString& next,
+                                          std::int64_t frames) {
+  std::vector<std::int16_t> heard;
+  if (!stream.OpenStream(first)) return heard;
+  stream.PrepareBufferGeometry();
+  stream.CreateBuffer();
+  LoopingBuffer* ring = stream.OutputBuffer();
+  ring->Restart();
+  stream.FillBuffer();
+  constexpr int kChunk = 1000;
+  std::vector<std::int16_t> block(2 * kChunk);
+  bool spliced = false;
+  while (std::int64_t(heard.size()) < 2 * frames) {
+    if (!spliced && stream.EndInRing()) {
+      spliced = true;
+      EXPECT_TRUE(stream.SpliceNext(next));
+    }
+    ring->Render(block.data(), kChunk);
+    heard.insert(heard.end(), block.begin(), block.end());
+    stream.FillBuffer();
+  }
+  EXPECT_TRUE(spliced);
+  heard.resize(size_t(2 * frames));
+  return heard;
+}
+
+TEST_F(StreamTest, AFileSplicedInAtTheEndFollowsItsLastFrameWithNothingLostOrAdded) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  // One piece cut into two files at a frame that is no segment's edge, as an album is cut into
+  // tracks; every frame's value tells which frame of the whole it is.
+  const Encoding flac{"flac", AV_CODEC_ID_FLAC, 44100, 2};
+  constexpr std::int64_t kFirst = 3 * 44100 + 777;
+  constexpr std::int64_t kSecond = 2 * 44100 + 5;
+  const auto value = [](std::int64_t frame, int channel) {
+    const std::int64_t k = (frame * 7) % 30001 - 15000;
+    return static_cast<std::int16_t>(channel == 0 ? k : -k);
+  };
+  const auto part = [&](std::int64_t from) {
+    return [&value, from](std::int64_t frame, int channel) { return value(from + frame, channel) / 32767.0; };
+  };
+  const QString first = dir_.filePath(QStringLiteral("1.flac"));
+  const QString second = dir_.filePath(QStringLiteral("2.flac"));
+  ASSERT_TRUE(EncodeFile(first, flac, kFirst, part(0)));
+  ASSERT_TRUE(EncodeFile(second, flac, kSecond, part(kFirst)));
+  StreamPlayback stream(picture_);
+  const std::vector<std::int16_t> heard = DrainWithSplice(stream, first, second, kFirst + kSecond + 4410);
+  std::int64_t wrong = 0;
+  std::int64_t firstWrong = -1;
+  for (std::int64_t i = 0; i < kFirst + kSecond; ++i)
+    for (int c = 0; c < 2; ++c)
+      if (heard[size_t(2 * i + c)] != value(i, c)) {
+        ++wrong;
+        if (firstWrong < 0) firstWrong = i;
+      }
+  EXPECT_EQ(wrong, 0) << "first wrong frame " << firstWrong << ", the cut at " << kFirst;
+  // After the second file, silence: nothing of its start comes round again.
+  EXPECT_EQ(Rms(heard.data() + 2 * (kFirst + kSecond), 2 * 4410), 0);
+}
+
+TEST_F(StreamTest, AFileOfAnotherRateIsConvertedAndFollowsWithoutAGap) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  // A 440-Hz tone of 3 s at 44.1 kHz, going on in phase for 2 s at 48 kHz, mono after stereo.
+  const auto tone = [](int rate, double from) {
+    return [rate, from](std::int64_t frame, int) { return 0.5 * std::sin(2 * M_PI * 440 * (from + double(frame) / rate)); };
+  };
+  const QString first = dir_.filePath(QStringLiteral("1.flac"));
+  const QString second = dir_.filePath(QStringLiteral("2.flac"));
+  ASSERT_TRUE(EncodeFile(first, {"flac", AV_CODEC_ID_FLAC, 44100, 2}, 3 * 44100, tone(44100, 0)));
+  ASSERT_TRUE(EncodeFile(second, {"flac", AV_CODEC_ID_FLAC, 48000, 1}, 2 * 48000, tone(48000, 3)));
+  StreamPlayback stream(picture_);
+  const std::vector<std::int16_t> heard = DrainWithSplice(stream, first, second, 6 * 44100);
+  std::vector<std::int16_t> left(heard.size() / 2);
+  for (size_t i = 0; i < left.size(); ++i) left[i] = heard[2 * i];
+  size_t begin = 0;
+  while (begin < left.size() && std::abs(int(left[begin])) < 1000) ++begin;
+  size_t end = left.size();
+  while (end > begin && std::abs(int(left[end - 1])) < 1000) --end;
+  // Five seconds of tone, with nothing longer than the quiet of a zero crossing in between.
+  EXPECT_NEAR(double(end - begin) / 44100, 5.0, 0.005);
+  size_t quiet = 0;
+  size_t longest = 0;
+  for (size_t i = begin; i < end; ++i) {
+    quiet = std::abs(int(left[i])) < 300 ? quiet + 1 : 0;
+    longest = std::max(longest, quiet);
+  }
+  EXPECT_LT(double(longest) * 1000 / 44100, 5.0) << "ms of silence";
+  EXPECT_EQ(heard[size_t(2 * 3 * 44100 + 100)], heard[size_t(2 * 3 * 44100 + 101)]) << "both channels of the mono file";
+}
+
+TEST_F(StreamTest, ASplicedFileIsTheCurrentOneOnceItsFirstFrameIsHeardAndCanBeTakenOutBefore) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  const QString first = Tone("a.wav", kWav16, 1.5);
+  const QString second = Tone("b.wav", kWav16, 4, 660);
+  {
+    StreamPlayback stream(picture_);
+    Start(stream, first);
+    ASSERT_TRUE(stream.EndInRing());
+    ASSERT_TRUE(stream.SpliceNext(second));
+    EXPECT_FALSE(stream.SpliceNext(second)) << "one file at a time";
+    EXPECT_EQ(stream.StreamLengthMs(), 1500) << "the first one is current until the second is heard";
+    ASSERT_TRUE(DriveUntil(stream, [&] { return stream.TakeCrossing(); }));
+    EXPECT_GE(stream.OutputBuffer()->HeardFrames(), std::uint64_t(1.5 * 44100));
+    EXPECT_TRUE(stream.BufferPlaying()) << "the output never stopped";
+    EXPECT_EQ(stream.StreamLengthMs(), 4000);
+    EXPECT_LT(stream.PositionFromCursor(stream.PlayCursor()), 1000);
+    EXPECT_FALSE(stream.NextSpliced());
+  }
+  {
+    StreamPlayback stream(picture_);
+    Start(stream, first);
+    ASSERT_TRUE(stream.SpliceNext(second));
+    ASSERT_TRUE(stream.DropNext());
+    EXPECT_EQ(stream.EndStreamMs(), 1500) << "the first file ends where it did";
+    EXPECT_TRUE(DriveToTheEnd(stream));
+    EXPECT_FALSE(stream.TakeCrossing());
+  }
+}
+
 TEST_F(StreamTest, PictureShowsEachChannelsLevelsAndSilenceAfterClose) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   // The left channel carries a tone at half scale, the right one (if any) silence.
