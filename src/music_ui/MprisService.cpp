@@ -121,8 +121,8 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   TMprisService* service_;
 };
 
-plitkon::MixerControl* ReadyMixer() {
-  plitkon::TFrameForm* frame = plitkon::FrameForm();
+plitkon::MixerControl* ReadyMixer(const TMusicPlayer& player) {
+  plitkon::TFrameForm* frame = player.Frame();
   if (!frame || !frame->Mixer().MixerReady() || frame->Mixer().VolumeMax() == 0)
     return nullptr;
   return &frame->Mixer();
@@ -197,7 +197,7 @@ void TMprisService::FollowThePlayer() {
     if (registered_)
       emit Seeked(qlonglong(positionMs) * 1000);
   });
-  if (plitkon::TFrameForm* frame = plitkon::FrameForm())
+  if (plitkon::TFrameForm* frame = player_.Frame())
     connect(&frame->Mixer(), &plitkon::MixerControl::VolumeChanged, this, &TMprisService::Refresh);
 }
 
@@ -393,7 +393,7 @@ QVariantMap TMprisService::Metadata() const {
 }
 
 double TMprisService::Volume() const {
-  plitkon::MixerControl* mixer = ReadyMixer();
+  plitkon::MixerControl* mixer = ReadyMixer(player_);
   std::uint32_t level = 0;
   if (!mixer || !mixer->MixerGetVolume(level))
     return 0.0;
@@ -401,7 +401,7 @@ double TMprisService::Volume() const {
 }
 
 void TMprisService::SetVolume(double volume) {
-  plitkon::MixerControl* mixer = ReadyMixer();
+  plitkon::MixerControl* mixer = ReadyMixer(player_);
   if (!mixer || std::isnan(volume))
     return;
   // Below 0 counts as 0; above 1 would be louder than the system's normal level, which the

@@ -325,15 +325,15 @@ void TMusicForm::BuildPlayingBar() {
   connect(SESpeed_, &QSpinBox::valueChanged, this,
           [](int percent) { SetPlaySpeed(percent * 10); });
   connect(TrackBar1_, &QSlider::valueChanged, this, [this](int value) {
-    plitkon::TFrameForm* frame = plitkon::FrameForm();
+    plitkon::TFrameForm* frame = player_.Frame();
     if (!frame || !frame->Mixer().MixerReady() || !TrackBar1_->isEnabled())
       return;
     MixerControl& mixer = frame->Mixer();
     mixer.MixerSetVolume(static_cast<std::uint32_t>(std::lround(value * double(mixer.VolumeMax()) / 100.0)));
   });
-  connect(mute, &QAction::toggled, this, [mute](bool down) {
+  connect(mute, &QAction::toggled, this, [this, mute](bool down) {
     mute->setIcon(ToolIcon(down ? kImageMuteOn : kImageMuteOff));
-    plitkon::TFrameForm* frame = plitkon::FrameForm();
+    plitkon::TFrameForm* frame = player_.Frame();
     if (frame && frame->Mixer().MixerReady())
       frame->Mixer().MixerSetMute(down);
   });
@@ -703,7 +703,7 @@ void TMusicForm::ReadSettings(const QRect& gameWindow) {
   // Whatever the history holds now, also when an earlier window has shown it already.
   LetMenuMusic();
 
-  if (plitkon::TFrameForm* frame = plitkon::FrameForm()) {
+  if (plitkon::TFrameForm* frame = player_.Frame()) {
     MixerControl& mixer = frame->Mixer();
     mixer.ReopenMixer(true);
     if (mixer.MixerReady()) {
@@ -811,7 +811,7 @@ void TMusicForm::SetTotal() {
 }
 
 void TMusicForm::SetVolume() {
-  plitkon::TFrameForm* frame = plitkon::FrameForm();
+  plitkon::TFrameForm* frame = player_.Frame();
   if (!frame)
     return;
   MixerControl& mixer = frame->Mixer();
@@ -823,7 +823,7 @@ void TMusicForm::SetVolume() {
 }
 
 void TMusicForm::SetMute() {
-  plitkon::TFrameForm* frame = plitkon::FrameForm();
+  plitkon::TFrameForm* frame = player_.Frame();
   bool muted = false;
   if (!frame || !frame->Mixer().MixerGetMute(muted))
     return;
@@ -1001,6 +1001,7 @@ void TMusicForm::FollowThePlayer() {
     LetListBox(true);
     SetTotal();
   });
+  connect(&events, &TMusicPlayer::ListEdited, this, &TMusicForm::ShowEditedList);
   connect(&events, &TMusicPlayer::HistoryUpdated, this, &TMusicForm::LetMenuMusic);
   connect(&events, &TMusicPlayer::SourcesRenamed, this, &TMusicForm::LetCaption);
   // The speed may be set from elsewhere too (the media player service): the box follows,
@@ -1011,7 +1012,7 @@ void TMusicForm::FollowThePlayer() {
     SESpeed_->setValue(std::clamp(perMille / 10, 1, 200));
   });
   connect(&events, &TMusicPlayer::SpeedControlChanged, SESpeed_, &QWidget::setEnabled);
-  if (plitkon::TFrameForm* frame = plitkon::FrameForm()) {
+  if (plitkon::TFrameForm* frame = player_.Frame()) {
     connect(&frame->Mixer(), &MixerControl::VolumeChanged, this, &TMusicForm::SetVolume);
     connect(&frame->Mixer(), &MixerControl::MuteChanged, this, &TMusicForm::SetMute);
   }
@@ -1174,11 +1175,13 @@ void TMusicForm::PlaySelected() {
     PlayEntry(row);
 }
 
-void TMusicForm::AfterListEdit(int select) {
-  ShuffleList();
-  ListBox1_->Model()->Refill();
-  ListBox1_->ApplyColumns();
-  ListBox1_->SelectEntry(select);
+// Whoever edited the list (this window, the media player service), the lines are shown anew;
+// the line chosen stays chosen by its place, and an edit of this window's own then chooses the
+// line it is about.
+void TMusicForm::ShowEditedList() {
+  const int row = ListBox1_->SelectedEntry();
+  LetListBox(true);
+  ListBox1_->SelectEntry(std::min(row, MusicCount() - 1));
   SetTotal();
   DBOnOff(true);
 }
@@ -1186,12 +1189,12 @@ void TMusicForm::AfterListEdit(int select) {
 void TMusicForm::DeleteSelected() {
   const int row = ListBox1_->SelectedEntry();
   if (!player_.State().ListIdle || !DeleteEntry(row)) return;
-  AfterListEdit(std::min(row, MusicCount() - 1));
+  ListBox1_->SelectEntry(std::min(row, MusicCount() - 1));
 }
 
 void TMusicForm::ReorderEntry(int from, int to) {
   if (!player_.State().ListIdle || !MoveEntry(from, to)) return;
-  AfterListEdit(to);
+  ListBox1_->SelectEntry(to);
 }
 
 void TMusicForm::SortBy(int tag) {
@@ -1202,7 +1205,6 @@ void TMusicForm::SortBy(int tag) {
     SortType_ = tag;
   const FList* selected = GetEntry(ListBox1_->SelectedEntry());
   SortMusicList(SortType_, SortDirection_);
-  ListBox1_->Model()->Refill();
   int place = -1;
   for (int i = 0; selected && i < MusicCount(); ++i)
     if (GetEntry(i) == selected) {
@@ -1210,18 +1212,13 @@ void TMusicForm::SortBy(int tag) {
       break;
     }
   ListBox1_->SelectEntry(place);
-  DBOnOff(true);
 }
 
 void TMusicForm::UndoEdit() {
   if (!player_.State().ListIdle) return;
   const int row = ListBox1_->SelectedEntry();
-  if (!UndoListEdit())
-    return;
-  ListBox1_->Model()->Refill();
-  ListBox1_->SelectEntry(std::clamp(row, 0, MusicCount() - 1));
-  SetTotal();
-  DBOnOff(true);
+  if (UndoListEdit())
+    ListBox1_->SelectEntry(std::clamp(row, 0, MusicCount() - 1));
 }
 
 void TMusicForm::EditSelectedTitle() {
@@ -1247,10 +1244,7 @@ void TMusicForm::EditSelectedTitle() {
   // the list meanwhile. The title goes to the entry that was chosen wherever it stands now, or
   // nowhere when it has gone.
   const int now = IndexOfEntry(entry, path);
-  if (now >= 0 && EditEntryTitle(now, title)) {
-    DBOnOff(true);
-    ListBox1_->Model()->EntryChanged(now);
-  }
+  if (now >= 0) EditEntryTitle(now, title);
 }
 
 void TMusicForm::QueryTitles() {
@@ -1288,16 +1282,8 @@ void TMusicForm::OpenFiles(int tag) {
       QFileDialog::getOpenFileNames(this, QString(), QString(), filters.join(QStringLiteral(";;")));
   EndModalDialog();
   if (chosen.isEmpty() || !player_.State().ListIdle) return;
-  if (tag == 1) {
-    ClearList();
-    ForgetListEdit();
-  }
-  for (const QString& path : chosen)
-    AddFile(path);
-  ShuffleList();
-  LetListBox(true);
+  AddChosenFiles(chosen, tag == 1);
   ListBox1_->SelectEntry(tag == 1 ? 0 : MusicCount() - 1);
-  SetTotal();
 }
 
 void TMusicForm::OpenDropped(const QString& path) {

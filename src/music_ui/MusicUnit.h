@@ -145,7 +145,7 @@ class TMusicForm : public QMainWindow {
   void FollowThePlayer();
   bool HandleKey(QKeyEvent& event, QObject* receiver);
   void WireTheList();
-  void AfterListEdit(int select);
+  void ShowEditedList();
 
   TMusicListBox* ListBox1_ = nullptr;
   TMusicStatusBar* StatusBar1_ = nullptr;

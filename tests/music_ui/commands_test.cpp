@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QContextMenuEvent>
 
+#include "music/ListEdits.h"
 #include "music/FrameUnit.h"
 #include "music/MixerControl.h"
 #include "music/MusicList.h"
@@ -193,6 +194,24 @@ TEST_F(PlaylistCommands, DeletingTheLastLineSelectsTheNewLastAndShrinksTheTotals
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Titles(), (QStringList{"a", "b", "c", "d"})) << "Ctrl+Z brings it back";
   EXPECT_EQ(form_->StatusBar1()->Panel(0)->text(), QStringLiteral("Файлов: 4    ") + OccupiedText(10));
+}
+
+TEST_F(PlaylistCommands, TheLinesFollowEditsMadeByOtherHands) {
+  // Edits that do not come through this window (another list window, the media player
+  // service) reach its lines and totals through the player alone.
+  form_->ListBox1()->SelectEntry(1);
+  ASSERT_TRUE(DeleteEntry(0));
+  EXPECT_EQ(form_->ListBox1()->model()->rowCount(), 3);
+  EXPECT_EQ(form_->ListBox1()->model()->index(0, 0).data().toString(), u"b");
+  EXPECT_EQ(form_->StatusBar1()->Panel(0)->text(), QStringLiteral("Файлов: 3    ") + OccupiedText(9));
+  EXPECT_EQ(form_->ListBox1()->SelectedEntry(), 1) << "the chosen place stays chosen";
+  ASSERT_TRUE(EditEntryTitle(2, QStringLiteral("Другое")));
+  EXPECT_EQ(form_->ListBox1()->model()->index(2, 0).data().toString(), u"Другое");
+  ASSERT_TRUE(UndoListEdit());
+  EXPECT_EQ(form_->ListBox1()->model()->rowCount(), 4);
+  AddChosenFiles({folder_ + QStringLiteral("/a.mp3")}, false);
+  EXPECT_EQ(form_->ListBox1()->model()->rowCount(), 5);
+  EXPECT_EQ(Player().State().RandomOrder.size(), 5u) << "the random order takes the added file in";
 }
 
 TEST_F(PlaylistCommands, ADirectionRightAfterAKeySortsByThatKeyTheOtherWay) {
