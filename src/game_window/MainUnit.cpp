@@ -1,7 +1,6 @@
 #include "game_window/MainUnit.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDragEnterEvent>
@@ -15,18 +14,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
-#include "components/JOVTrayIcon.h"
+#include "game_window/BackgroundChoice.h"
+#include "game_window/GameMenus.h"
 #include "game_window/MusicHosting.h"
 #include "game_window/QtGameTimers.h"
 #include "game_window/ResourceGameSounds.h"
 #include "game_window/ScoresUnit.h"
+#include "game_window/SettingsBinder.h"
+#include "game_window/TrayAndHandOver.h"
 #include "game_window/WellImage.h"
+#include "game_window/WindowViews.h"
 #include "music/MusicEngine.h"
 #include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
@@ -36,7 +37,6 @@
 #include "music_ui/MusicUnit.h"
 #include "music_ui/MusicWindow.h"
 #include "shell/FileTypeUnit.h"
-#include "shell/HandOver.h"
 #include "shell/ModalBracket.h"
 #include "shell/RunState.h"
 #include "shell/Settings.h"
@@ -112,80 +112,77 @@ TMainForm::TMainForm(TMusicPlayer& player, QWidget* parent)
   renderer_ = std::make_unique<WellRenderer>(pictures_);
 
   BuildPanels();
-  BuildMenus();
+  menus_ = new TGameMenus(*this, *game_);
+  views_ = new TWindowViews({*this, *panel1_, *panel2_, *image1_}, *game_, *menus_);
+  settings_ = new TSettingsBinder(*this, *game_, *menus_);
+  backgrounds_ = new TBackgroundChoice(*this, *game_, random_, *menus_);
   WireGame();
-  WireMusic();
+  WireMenus();
+  connect(&player_, &TMusicPlayer::CaptionChanged, this, [this](const QString& text) { SetCaption(text); });
+  music_ = new TMusicHosting(player_, this);
   LoadSettings();
   game_->NewGame();
-  CreateTrayIcon();
 
-  // The hand-over poll; it starts with the music (StartMusic).
-  TimerMap_ = new QTimer(this);
-  TimerMap_->setObjectName(QStringLiteral("TimerMap"));
-  TimerMap_->setInterval(1000);
-  connect(TimerMap_, &QTimer::timeout, this, [] { PollHandOver(); });
-  // Paths handed over by later starts (or another program) open in the music player.
-  SetOpenSoundPathHandler([](const QStringList& paths) { OpenSoundPaths(paths); });
+  tray_ = new TTrayAndHandOver(*this, menus_->Item(QStringLiteral("MIClose")),
+                               menus_->Checked(QStringLiteral("MIMinimizeToTray")));
+  connect(tray_, &TTrayAndHandOver::windowsWanted, this, &TMainForm::ShowWindows);
+  connect(menus_, &TGameMenus::minimizeToTrayChosen, tray_, &TTrayAndHandOver::MinimizeToTrayToggled);
+  connect(music_, &TMusicHosting::RaiseRequested, tray_, &TTrayAndHandOver::BringWindowForward);
+  // The same end as "Закрыть": the settings are saved and the music stops in order.
+  connect(music_, &TMusicHosting::QuitRequested, this, &QWidget::close);
 }
 
 void TMainForm::StartMusic(const QStringList& arguments) {
   CollectMusicAtStart(arguments);
   // Only now: a folder scan lets events through, and a request polled during it would be taken
   // from the block and then dropped by the busy list. Left in the block, it waits for the list.
-  // The poll runs only when this copy owns the hand-over block.
-  if (HandOverOpen() && !stopped_) TimerMap_->start();
+  tray_->StartPoll();
   music_->Start();
 }
 
-void TMainForm::ShowAtStart() {
-  if (!JOVTrayIcon_->StartMinimized()) JOVTrayIcon_->ShowMainForm();
-}
+void TMainForm::ShowAtStart() { tray_->ShowAtStart(); }
 
 void TMainForm::RegisterServices() { music_->RegisterMediaService(); }
 
-void TMainForm::WireMusic() {
-  connect(&player_, &TMusicPlayer::CaptionChanged, this,
-          [this](const QString& text) { SetCaption(text); });
-  music_ = new TMusicHosting(player_, this);
-  connect(music_, &TMusicHosting::RaiseRequested, this, [this] { JOVTrayIcon_->ShowMainForm(); });
-  // The same end as "Закрыть": the settings are saved and the music stops in order.
-  connect(music_, &TMusicHosting::QuitRequested, this, &QWidget::close);
-}
-
 TMainForm::~TMainForm() {
   StopOnce();
-  ReleaseHandOver();
+  tray_->Release(MainWindow() == this);
   timers_->StopTimer(GameTimer::Falling);
   timers_->StopTimer(GameTimer::Sphere);
   if (SettingsWritable()) SaveSettings();
-  if (MainWindow() == this) {
-    // Unless a newer main window has taken over with its own handler, hand-overs have no player
-    // behind them from now on.
-    SetOpenSoundPathHandler({});
-    SetMainWindow(nullptr);
-  }
+  if (MainWindow() == this) SetMainWindow(nullptr);
 }
 
-void TMainForm::CreateTrayIcon() {
-  JOVTrayIcon_ = new TJOVTrayIcon(this);
-  JOVTrayIcon_->SetPopupMenu(popupMenu3_);
-  JOVTrayIcon_->SetHint(windowTitle());
-  JOVTrayIcon_->SetMinimizeToTray(Item(QStringLiteral("MIMinimizeToTray"))->isChecked());
-  connect(JOVTrayIcon_, &TJOVTrayIcon::OnClick, this, [this] { TrayIconClicked(JOVTrayIcon_, [this] { ShowWindows(); }); });
-  JOVTrayIcon_->SetVisible(true);
-  JOVTrayIcon_->Loaded();
+void TMainForm::LoadSettings() {
+  settings_->Load();
+  music_->RestoreSettings(menus_->Checked(QStringLiteral("MIPlay")), menus_->Checked(QStringLiteral("MIRandom")));
+  scores_ = ReadStoredScores();
+  lastPlayerName_ = SystemInfo().UserName;
+  backgrounds_->RestoreAtStart();
+  // The well as it starts, in the stored colours: the game draws it first on its first tick.
+  DrawNext();
+  DrawWell();
+  views_->RestoreAtStart();
+}
+
+void TMainForm::SaveSettings() {
+  settings_->Save();
+  music_->SaveSettings();
+  views_->SaveSettings();
+  WriteStoredScores(scores_);
+  SyncSettingsStore();
 }
 
 void TMainForm::StopOnce() {
   if (stopped_) return;
   stopped_ = true;
-  TimerMap_->stop();
+  tray_->StopPoll();
   disconnect(&player_, nullptr, this, nullptr);
   music_->Stop();
 }
 
 void TMainForm::SplashClosed() {
-  if (Item(QStringLiteral("MIStayOnTop"))->isChecked()) SetStayOnTop(true);
+  if (menus_->Checked(QStringLiteral("MIStayOnTop"))) views_->SetStayOnTop(true);
 }
 
 void TMainForm::BuildPanels() {
@@ -305,36 +302,59 @@ void TMainForm::WireGame() {
   connect(speedButtons_[7], &QToolButton::clicked, this, [this] { game_->NewGame(); });
   connect(speedButtons_[8], &QToolButton::clicked, this, [this] { game_->NewGamePro(); });
 
-  connect(image1_, &WellImage::leftPressed, this, [this](QPoint at) {
-    dragOrigin_ = at;
-    dragArmed_ = true;
-  });
-  connect(image1_, &WellImage::dragged, this, [this](QPoint at) {
-    if (!dragArmed_) return;
-    // The window system's own move follows the pointer on X11 as on Wayland, where a client
-    // cannot place its window at all; a small tremble of a click is no drag yet.
-    if ((at - dragOrigin_).manhattanLength() < QApplication::startDragDistance()) return;
-    if (windowHandle() && windowHandle()->startSystemMove()) {
-      dragArmed_ = false;
-      return;
-    }
-    const QRect screen = this->screen()->geometry();
-    const QSize outer = frameGeometry().size();
-    QPoint to = pos() + at - dragOrigin_;
-    to.setX(std::clamp(to.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - outer.width())));
-    to.setY(std::clamp(to.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - outer.height())));
-    move(to);
-  });
-  connect(image1_, &WellImage::doubleClicked, this, [this] { SetView(view_ + 1); });
   connect(image1_, &QWidget::customContextMenuRequested, this,
-          [this](QPoint at) { popupMenu1_->popup(image1_->mapToGlobal(at)); });
+          [this](QPoint at) { menus_->WellMenu()->popup(image1_->mapToGlobal(at)); });
   connect(image2_, &QWidget::customContextMenuRequested, this,
-          [this](QPoint at) { popupMenu2_->popup(image2_->mapToGlobal(at)); });
+          [this](QPoint at) { menus_->PreviewMenu()->popup(image2_->mapToGlobal(at)); });
 }
 
-QAction* TMainForm::Item(const QString& name) const {
-  const auto it = items_.find(name);
-  return it == items_.end() ? nullptr : it->second;
+void TMainForm::WireMenus() {
+  connect(menus_, &TGameMenus::highScoresWanted, this, [this] { ShowHighScoresDialog(false); });
+  connect(menus_, &TGameMenus::optionChosen, this, [this](QAction* item) {
+    settings_->OptionsToGame();
+    if (item->objectName() == QLatin1String("MIShowNext")) DrawNext();
+    else game_->NewGame();
+  });
+  connect(menus_, &TGameMenus::gridToggled, this, [this] {
+    DrawWell();
+    DrawNext();
+  });
+  connect(menus_, &TGameMenus::previewPictureChosen, this, [this] {
+    settings_->StorePreviewChoice();
+    DrawNext();
+  });
+  connect(menus_, &TGameMenus::backgroundModeChosen, this, [this](QAction* item) {
+    backgrounds_->ChooseMode(item);
+    DrawWell();
+    DrawNext();
+  });
+  connect(menus_, &TGameMenus::colourSchemeChosen, this, &TMainForm::ApplyColourScheme);
+  connect(menus_, &TGameMenus::viewChosen, views_, &TWindowViews::SetView);
+  connect(menus_, &TGameMenus::scaleChosen, views_, &TWindowViews::ApplyScale);
+  connect(menus_, &TGameMenus::stayOnTopChosen, views_, &TWindowViews::SetStayOnTop);
+  connect(menus_, &TGameMenus::fieldSizeChosen, settings_, &TSettingsBinder::ChooseFieldSize);
+  connect(menus_, &TGameMenus::specialSizeWanted, settings_, &TSettingsBinder::ChooseSpecialSize);
+  connect(menus_, &TGameMenus::defaultsWanted, settings_, &TSettingsBinder::ResetToDefaults);
+}
+
+QAction* TMainForm::Item(const QString& name) const { return menus_->Item(name); }
+
+QMenu* TMainForm::WellMenu() const { return menus_->WellMenu(); }
+
+TJOVTrayIcon* TMainForm::TrayIcon() const { return tray_->Icon(); }
+
+int TMainForm::Scale() const { return views_->Scale(); }
+
+void TMainForm::ApplyScale(int percent) { views_->ApplyScale(percent); }
+
+int TMainForm::View() const { return views_->View(); }
+
+void TMainForm::SetView(int view) { views_->SetView(view); }
+
+void TMainForm::ApplyColourScheme(int scheme) {
+  menus_->Check(scheme == 1 ? QStringLiteral("MIColorScheme1") : QStringLiteral("MIColorScheme2"));
+  DrawNext();
+  DrawWell();
 }
 
 const QImage& TMainForm::ShownWellPicture() const { return image1_->Picture(); }
@@ -344,7 +364,7 @@ QSize TMainForm::WellAreaSize() const { return image1_->size(); }
 void TMainForm::SetCaption(const QString& caption) {
   const QString text = MainCaption(caption);
   setWindowTitle(text);
-  if (JOVTrayIcon_) JOVTrayIcon_->SetHint(text);
+  if (tray_) tray_->SetHint(text);
 }
 
 void TMainForm::ShowWindows() {
@@ -358,24 +378,24 @@ void TMainForm::ShowWindows() {
 
 WellLook TMainForm::Look() const {
   WellLook look;
-  look.scheme = Item(QStringLiteral("MIColorScheme1"))->isChecked() ? 1 : 2;
-  look.grid = Item(QStringLiteral("MIGrid"))->isChecked();
-  look.background = !Item(QStringLiteral("MINoPicture"))->isChecked();
-  look.copyBackgroundToPreview = Item(QStringLiteral("MICopyPicture"))->isChecked();
-  look.showNext = Item(QStringLiteral("MIShowNext"))->isChecked();
-  look.difficulty = Item(QStringLiteral("MIDifficultly"))->isChecked();
+  look.scheme = menus_->Checked(QStringLiteral("MIColorScheme1")) ? 1 : 2;
+  look.grid = menus_->Checked(QStringLiteral("MIGrid"));
+  look.background = !menus_->Checked(QStringLiteral("MINoPicture"));
+  look.copyBackgroundToPreview = menus_->Checked(QStringLiteral("MICopyPicture"));
+  look.showNext = menus_->Checked(QStringLiteral("MIShowNext"));
+  look.difficulty = menus_->Checked(QStringLiteral("MIDifficultly"));
   return look;
 }
 
 // --- What the game asks of its window.
 
 void TMainForm::DrawWell() {
-  renderer_->RenderWell(game_->State(), Look(), backgrounds_.Picture(), wellPicture_);
+  renderer_->RenderWell(game_->State(), Look(), backgrounds_->Picture(), wellPicture_);
   image1_->SetPicture(wellPicture_);
 }
 
 void TMainForm::DrawNext() {
-  renderer_->RenderNext(game_->State(), Look(), backgrounds_.Picture(), previewPicture_);
+  renderer_->RenderNext(game_->State(), Look(), backgrounds_->Picture(), previewPicture_);
   image2_->SetPicture(previewPicture_);
 }
 
@@ -404,8 +424,8 @@ void TMainForm::SetPauseCaption(bool paused) {
 }
 
 void TMainForm::LevelRaised() {
-  if (Item(QStringLiteral("MIAccidentalPicture"))->isChecked()) {
-    PickRandomBackground();
+  if (menus_->Checked(QStringLiteral("MIAccidentalPicture"))) {
+    backgrounds_->PickRandom();
     DrawNext();
   }
 }
@@ -474,6 +494,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   StopOnce();
   QMainWindow::closeEvent(event);
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (views_) views_->PlaceOnceFramed();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (views_) views_->PlaceOnceFramed();
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
