@@ -7,13 +7,10 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +22,7 @@
 #include "game_window/ResourceGameSounds.h"
 #include "game_window/ScoresUnit.h"
 #include "game_window/SettingsBinder.h"
+#include "game_window/SidePanel.h"
 #include "game_window/TrayAndHandOver.h"
 #include "game_window/WellImage.h"
 #include "game_window/WindowViews.h"
@@ -70,17 +68,6 @@ GameKey GameKeyOf(const QKeyEvent& event) {
     case Qt::Key_F6: return GameKey::F6;
     default: return GameKey::Other;
   }
-}
-
-QLabel* ValueBox(QWidget* parent) {
-  auto* box = new QLabel(parent);
-  box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  QFont bold = box->font();
-  bold.setBold(true);
-  box->setFont(bold);
-  box->setFixedSize(52, 19);
-  return box;
 }
 
 }  // namespace
@@ -203,84 +190,10 @@ void TMainForm::BuildPanels() {
   wellLayout->addWidget(image1_);
   row->addWidget(panel1_, 1);
 
-  panel2_ = new QWidget(central);
-  panel2_->setObjectName(QStringLiteral("Panel2"));
-  panel2_->setFixedWidth(121);
-  QFont small = panel2_->font();
-  small.setPointSize(8);
-  panel2_->setFont(small);
-  auto* side = new QVBoxLayout(panel2_);
-  side->setContentsMargins(4, 2, 2, 2);
-  side->setSpacing(2);
-  side->addWidget(new QLabel(QStringLiteral("Следующая"), panel2_));
-  auto* panel3 = new QFrame(panel2_);
-  panel3->setObjectName(QStringLiteral("Panel3"));
-  panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  panel3->setLineWidth(1);
-  panel3->setFixedSize(113, 113);
-  image2_ = new WellImage(false, panel3);
-  image2_->setObjectName(QStringLiteral("Image2"));
-  image2_->setAccessibleName(QStringLiteral("Следующая фигура"));
-  image2_->setGeometry(1, 1, PreviewSize, PreviewSize);
-  side->addWidget(panel3);
-
-  BuildSideControls(side);
-  side->addStretch(1);
+  panel2_ = new TSidePanel(central);
+  image2_ = panel2_->Preview();
   row->addWidget(panel2_);
   setCentralWidget(central);
-}
-
-// Below the preview: the level, the result and the lines, the life bar, and the nine buttons.
-void TMainForm::BuildSideControls(QVBoxLayout* side) {
-  auto* boxes = new QGridLayout;
-  boxes->setSpacing(2);
-  staticText2_ = ValueBox(panel2_);
-  staticText1_ = ValueBox(panel2_);
-  staticText3_ = ValueBox(panel2_);
-  staticText1_->setObjectName(QStringLiteral("StaticText1"));
-  staticText2_->setObjectName(QStringLiteral("StaticText2"));
-  staticText3_->setObjectName(QStringLiteral("StaticText3"));
-  const std::pair<const char*, QLabel*> rows[] = {{"Уровень:", staticText2_}, {"Результат:", staticText1_},
-                                                  {"Линий:", staticText3_}};
-  for (int row = 0; row < 3; ++row) {
-    auto* caption = new QLabel(QString::fromUtf8(rows[row].first), panel2_);
-    // The caption labels its number for a screen reader: "Результат: 4", not a bare "4".
-    caption->setBuddy(rows[row].second);
-    boxes->addWidget(caption, row, 0);
-    boxes->addWidget(rows[row].second, row, 1);
-  }
-  side->addLayout(boxes);
-
-  progressBar1_ = new QProgressBar(panel2_);
-  progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
-  progressBar1_->setRange(0, FullLife);
-  progressBar1_->setTextVisible(false);
-  progressBar1_->setFixedHeight(10);
-  progressBar1_->setToolTip(QStringLiteral("Жизнь"));
-  progressBar1_->setAccessibleName(QStringLiteral("Жизнь"));
-  side->addWidget(progressBar1_);
-
-  // The nine buttons in three rows of three: the moves on top, pause and the list below them.
-  const struct { const char* glyph; const char* hint; } buttons[] = {
-      {"◀", "Влево"}, {"▼", "Быстрее вниз"}, {"▶", "Вправо"},
-      {"↺", "Повернуть"}, {"⤓", "Сбросить"}, {"❚❚", "Пауза"},
-      {"♫", "Показать список звуковых файлов"}, {"Н", "Новая игра"},
-      {"П", "Новая игра (профи)"}};
-  auto* grid = new QGridLayout;
-  grid->setSpacing(2);
-  for (int i = 0; i < 9; ++i) {
-    auto* b = new QToolButton(panel2_);
-    b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
-    b->setText(QString::fromUtf8(buttons[i].glyph));
-    b->setToolTip(QString::fromUtf8(buttons[i].hint));
-    // A screen reader says the word, not the glyph ("Влево", not "◀").
-    b->setAccessibleName(QString::fromUtf8(buttons[i].hint));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedSize(34, 24);
-    speedButtons_.push_back(b);
-    grid->addWidget(b, i / 3, i % 3);
-  }
-  side->addLayout(grid);
 }
 
 void TMainForm::WireGame() {
@@ -289,18 +202,18 @@ void TMainForm::WireGame() {
   timers_->OnTick(GameTimer::Sphere, [this] { game_->SphereTick(); });
   timers_->OnTick(GameTimer::End, [this] { game_->EndTick(); });
 
-  connect(speedButtons_[0], &QToolButton::pressed, this, [this] { game_->ShiftButtonDown(-1); });
-  connect(speedButtons_[2], &QToolButton::pressed, this, [this] { game_->ShiftButtonDown(1); });
-  for (int i : {0, 2})
-    connect(speedButtons_[i], &QToolButton::released, this, [this] { game_->ShiftButtonUp(); });
-  connect(speedButtons_[1], &QToolButton::pressed, this, [this] { game_->FastButtonDown(); });
-  connect(speedButtons_[1], &QToolButton::released, this, [this] { game_->FastButtonUp(); });
-  connect(speedButtons_[3], &QToolButton::clicked, this, [this] { game_->RotateButton(); });
-  connect(speedButtons_[4], &QToolButton::clicked, this, [this] { game_->DropButton(); });
-  connect(speedButtons_[5], &QToolButton::clicked, this, [this] { game_->PauseCommand(); });
-  connect(speedButtons_[6], &QToolButton::clicked, this, [this] { TogglePlaylist(); });
-  connect(speedButtons_[7], &QToolButton::clicked, this, [this] { game_->NewGame(); });
-  connect(speedButtons_[8], &QToolButton::clicked, this, [this] { game_->NewGamePro(); });
+  connect(SpeedButton(1), &QToolButton::pressed, this, [this] { game_->ShiftButtonDown(-1); });
+  connect(SpeedButton(3), &QToolButton::pressed, this, [this] { game_->ShiftButtonDown(1); });
+  for (int number : {1, 3})
+    connect(SpeedButton(number), &QToolButton::released, this, [this] { game_->ShiftButtonUp(); });
+  connect(SpeedButton(2), &QToolButton::pressed, this, [this] { game_->FastButtonDown(); });
+  connect(SpeedButton(2), &QToolButton::released, this, [this] { game_->FastButtonUp(); });
+  connect(SpeedButton(4), &QToolButton::clicked, this, [this] { game_->RotateButton(); });
+  connect(SpeedButton(5), &QToolButton::clicked, this, [this] { game_->DropButton(); });
+  connect(SpeedButton(6), &QToolButton::clicked, this, [this] { game_->PauseCommand(); });
+  connect(SpeedButton(7), &QToolButton::clicked, this, [this] { TogglePlaylist(); });
+  connect(SpeedButton(8), &QToolButton::clicked, this, [this] { game_->NewGame(); });
+  connect(SpeedButton(9), &QToolButton::clicked, this, [this] { game_->NewGamePro(); });
 
   connect(image1_, &QWidget::customContextMenuRequested, this,
           [this](QPoint at) { menus_->WellMenu()->popup(image1_->mapToGlobal(at)); });
@@ -336,6 +249,8 @@ void TMainForm::WireMenus() {
   connect(menus_, &TGameMenus::specialSizeWanted, settings_, &TSettingsBinder::ChooseSpecialSize);
   connect(menus_, &TGameMenus::defaultsWanted, settings_, &TSettingsBinder::ResetToDefaults);
 }
+
+QToolButton* TMainForm::SpeedButton(int number) const { return panel2_->Button(number); }
 
 QAction* TMainForm::Item(const QString& name) const { return menus_->Item(name); }
 
@@ -406,17 +321,15 @@ void TMainForm::DrawPausePicture() {
   image1_->SetPicture(shown);
 }
 
-void TMainForm::ShowScore(int score) { staticText1_->setText(QLocale().toString(score)); }
+void TMainForm::ShowScore(int score) { panel2_->ShowScore(score); }
 
-void TMainForm::ShowLevel(int level) {
-  staticText2_->setText(level > TopLevel ? QStringLiteral("Профи") : QString::number(level));
-}
+void TMainForm::ShowLevel(int level) { panel2_->ShowLevel(level); }
 
-void TMainForm::ShowLines(int lines) { staticText3_->setText(QLocale().toString(lines)); }
+void TMainForm::ShowLines(int lines) { panel2_->ShowLines(lines); }
 
-void TMainForm::ShowLife(int life) { progressBar1_->setValue(std::clamp(life, 0, FullLife)); }
+void TMainForm::ShowLife(int life) { panel2_->ShowLife(life); }
 
-void TMainForm::SetLifeVisible(bool visible) { progressBar1_->setVisible(visible); }
+void TMainForm::SetLifeVisible(bool visible) { panel2_->SetLifeVisible(visible); }
 
 void TMainForm::SetPauseCaption(bool paused) {
   Item(QStringLiteral("MIStop"))->setText(paused ? QStringLiteral("Продолжить")

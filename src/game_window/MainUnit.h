@@ -1,13 +1,12 @@
 #pragma once
 // The game window: it hosts the well and its preview, the panel of boxes and buttons, and the
-// units that do the rest: the menus (TGameMenus), the views and the place (TWindowViews), the
+// units that do the rest: the side panel (TSidePanel), the menus (TGameMenus), the views and the place (TWindowViews), the
 // settings (TSettingsBinder), the background pictures (TBackgroundChoice), the notification
 // area and the hand-over (TTrayAndHandOver) and the music (TMusicHosting). The rules live in
 // the game, the drawing in WellRenderer.
 
 #include <QMainWindow>
 #include <memory>
-#include <vector>
 
 #include "game/Game.h"
 #include "game/Random.h"
@@ -17,11 +16,8 @@
 
 class QAction;
 class QFrame;
-class QLabel;
 class QMenu;
-class QProgressBar;
 class QToolButton;
-class QVBoxLayout;
 class TJOVTrayIcon;
 class TMusicPlayer;
 
@@ -33,6 +29,7 @@ class TBackgroundChoice;
 class TGameMenus;
 class TMusicHosting;
 class TSettingsBinder;
+class TSidePanel;
 class TTrayAndHandOver;
 class TWindowViews;
 class WellImage;
@@ -62,7 +59,7 @@ class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
   // Menu items by their object names ("MIGrid", "MILevelPro", ...).
   QAction* Item(const QString& name) const;
   QMenu* WellMenu() const;
-  QToolButton* SpeedButton(int number) const { return speedButtons_.at(number - 1); }
+  QToolButton* SpeedButton(int number) const;
   QSize WellAreaSize() const;
 
   void SetCaption(const QString& caption);
@@ -112,7 +109,6 @@ class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
   bool FallingHeld() const override;
 
   void BuildPanels();
-  void BuildSideControls(QVBoxLayout* side);
   void WireGame();
   void WireMenus();
   void LoadSettings();
@@ -135,12 +131,7 @@ class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
   WellImage* image1_ = nullptr;
   WellImage* image2_ = nullptr;
   QFrame* panel1_ = nullptr;
-  QWidget* panel2_ = nullptr;
-  QLabel* staticText1_ = nullptr;  // score
-  QLabel* staticText2_ = nullptr;  // level
-  QLabel* staticText3_ = nullptr;  // lines
-  QProgressBar* progressBar1_ = nullptr;
-  std::vector<QToolButton*> speedButtons_;
+  TSidePanel* panel2_ = nullptr;
 
   TGameMenus* menus_ = nullptr;
   TWindowViews* views_ = nullptr;
