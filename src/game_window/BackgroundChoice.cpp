@@ -88,7 +88,8 @@ void TBackgroundChoice::StoreMode() {
 void TBackgroundChoice::ChooseFile() {
   BeginModalDialog();
   const QString filter = QStringLiteral("Рисунки (%1)").arg(PictureNameFilters().join(QLatin1Char(' ')));
-  const QString file = QFileDialog::getOpenFileName(&form_, QStringLiteral("Выбор рисунка"), pictures_.Folder(), filter);
+  const QString file =
+      QFileDialog::getOpenFileName(&form_, QStringLiteral("Выбор рисунка"), pictures_.Folder(), filter);
   EndModalDialog();
   if (file.isEmpty()) {
     mode_->setChecked(true);  // nothing chosen: the mode in use stays

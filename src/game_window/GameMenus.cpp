@@ -122,13 +122,14 @@ void TGameMenus::AddRows(QMenu* menu, std::initializer_list<Row> rows, QActionGr
 QActionGroup* TGameMenus::NewGroup() { return new QActionGroup(this); }
 
 void TGameMenus::BuildGameMenu(QMenuBar* bar) {
+  const QKeySequence altF4(Qt::ALT | Qt::Key_F4);
   AddRows(SubMenu(bar, "MIGame", "Игра"),
           {{"MINewGame", "Новая игра", 0, false, Qt::Key_F1, [this](QAction*) { game_.NewGame(); }},
            {"MINewGamePro", "Новая игра (профи)", 0, false, Qt::Key_F6, [this](QAction*) { game_.NewGamePro(); }},
            {"MIStop", "Остановить", 0, false, Qt::Key_F2, [this](QAction*) { game_.PauseCommand(); }},
            {"MIScores", "Рекорды", 0, false, Qt::Key_F3, [this](QAction*) { emit highScoresWanted(); }},
            {},
-           {"MIClose", "Закрыть", 0, false, QKeySequence(Qt::ALT | Qt::Key_F4), [this](QAction*) { form_.close(); }}});
+           {"MIClose", "Закрыть", 0, false, altF4, [this](QAction*) { form_.close(); }}});
 }
 
 void TGameMenus::BuildParameterMenu(QMenuBar* bar) {
@@ -150,13 +151,15 @@ void TGameMenus::BuildParameterMenu(QMenuBar* bar) {
   BuildViewMenu(params);
   BuildFieldAndSoundMenus(params);
   BuildMusicAndStartMenus(params);
-  AddRows(params,
-          {{},
-           {"MIStayOnTop", "Поверх всех окон", 0, true, {}, [this](QAction* item) { emit stayOnTopChosen(item->isChecked()); }},
-           {"MIMinimizeToTray", "Минимизировать в трей", 0, true, {}, [this](QAction* item) { emit minimizeToTrayChosen(item); }},
-           {"MINotHide", "Не скрывать окна при минимизации", 0, true, {}, [](QAction* item) { NotHideToggled(item->isChecked()); }},
-           {},
-           {"MIDefault", "Все по умолчанию", 0, false, {}, [this](QAction*) { emit defaultsWanted(); }}});
+  const auto onTop = [this](QAction* item) { emit stayOnTopChosen(item->isChecked()); };
+  const auto toTray = [this](QAction* item) { emit minimizeToTrayChosen(item); };
+  const auto notHide = [](QAction* item) { NotHideToggled(item->isChecked()); };
+  AddRows(params, {{},
+                   {"MIStayOnTop", "Поверх всех окон", 0, true, {}, onTop},
+                   {"MIMinimizeToTray", "Минимизировать в трей", 0, true, {}, toTray},
+                   {"MINotHide", "Не скрывать окна при минимизации", 0, true, {}, notHide},
+                   {},
+                   {"MIDefault", "Все по умолчанию", 0, false, {}, [this](QAction*) { emit defaultsWanted(); }}});
 }
 
 void TGameMenus::BuildViewMenu(QMenu* params) {
@@ -173,7 +176,8 @@ void TGameMenus::BuildViewMenu(QMenu* params) {
           {{"MIColorScheme1", "По умолчанию", 1, true, {}, scheme}, {"MIColorScheme2", "Темная", 2, true, {}, scheme}},
           NewGroup());
   const auto chosenView = [this](QAction* item) { emit viewChosen(item->data().toInt()); };
-  AddRows(view, {{}, {"MIViewNorm", "Обычный", 1, true, {}, chosenView}, {"MIViewMin", "Минимальный", 2, true, {}, chosenView}},
+  AddRows(view,
+          {{}, {"MIViewNorm", "Обычный", 1, true, {}, chosenView}, {"MIViewMin", "Минимальный", 2, true, {}, chosenView}},
           NewGroup());
   // No group: a scale the menu does not list leaves every item unchecked.
   const auto scale = [this](QAction* item) { emit scaleChosen(item->data().toInt()); };
@@ -214,14 +218,15 @@ void TGameMenus::BuildMusicAndStartMenus(QMenu* params) {
   }
   AddRows(music, {{}, {"MIShowList", "Список", 0, false, Qt::Key_F5, [](QAction*) { ShowList(); }}});
 
-  const auto shortcut = [](ShortcutPlace place) { return [place](QAction*) { ToggleShortcut(place); }; };
+  const auto link = [](ShortcutPlace place) { return [place](QAction*) { ToggleShortcut(place); }; };
   QMenu* start = SubMenu(params, "MIStart", "Запуск");
   AddRows(start,
-          {{"MILinkD", "Создать/удалить ярлык на рабочем столе", 0, false, {}, shortcut(ShortcutPlace::Desktop)},
-           {"MILinkMM", "Создать/удалить ярлык в главном меню", 0, false, {}, shortcut(ShortcutPlace::StartMenu)},
-           {"MILinkGame", "Создать/удалить ярлык в группе «Игры»", 0, false, {}, shortcut(ShortcutPlace::Games)},
-           {"MILinkQR", "Создать/удалить ярлык в панели «Быстрый запуск»", 0, false, {}, shortcut(ShortcutPlace::QuickLaunch)},
-           {"MILinkA", "Создать/удалить ярлык в группе «Автозагрузка»", 0, false, {}, shortcut(ShortcutPlace::Startup)},
+          {{"MILinkD", "Создать/удалить ярлык на рабочем столе", 0, false, {}, link(ShortcutPlace::Desktop)},
+           {"MILinkMM", "Создать/удалить ярлык в главном меню", 0, false, {}, link(ShortcutPlace::StartMenu)},
+           {"MILinkGame", "Создать/удалить ярлык в группе «Игры»", 0, false, {}, link(ShortcutPlace::Games)},
+           {"MILinkQR", "Создать/удалить ярлык в панели «Быстрый запуск»", 0, false, {},
+            link(ShortcutPlace::QuickLaunch)},
+           {"MILinkA", "Создать/удалить ярлык в группе «Автозагрузка»", 0, false, {}, link(ShortcutPlace::Startup)},
            {},
            {"MIShell", "Интеграция в оболочку", 0, false, {}, [](QAction*) { ShowFileTypeDialog(); }}});
   Item(S("MILinkQR"))->setVisible(false);  // no quick-launch bar on these desktops

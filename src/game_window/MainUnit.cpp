@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "game_window/BackgroundChoice.h"
+#include "game_window/GameKeys.h"
 #include "game_window/GameMenus.h"
 #include "game_window/MusicHosting.h"
 #include "game_window/QtGameTimers.h"
@@ -30,7 +31,6 @@
 #include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
-#include "music/PlayerState.h"
 #include "music/SourceCommands.h"
 #include "music_ui/MusicUnit.h"
 #include "music_ui/MusicWindow.h"
@@ -43,34 +43,6 @@
 #include "shell/WindowModes.h"
 
 namespace plitkon {
-
-namespace {
-
-GameKey GameKeyOf(const QKeyEvent& event) {
-  // The pause letters also on a Russian layout, where the same keys give П, Р and З.
-  const QString text = event.text().toLower();
-  if (text == QStringLiteral("п")) return GameKey::G;
-  if (text == QStringLiteral("р")) return GameKey::H;
-  if (text == QStringLiteral("з")) return GameKey::P;
-  switch (event.key()) {
-    case Qt::Key_Space: return GameKey::Space;
-    case Qt::Key_Left: return GameKey::Left;
-    case Qt::Key_Right: return GameKey::Right;
-    case Qt::Key_Up: return GameKey::Up;
-    case Qt::Key_Down: return GameKey::Down;
-    case Qt::Key_G: return GameKey::G;
-    case Qt::Key_H: return GameKey::H;
-    case Qt::Key_P: return GameKey::P;
-    case Qt::Key_F1: return GameKey::F1;
-    case Qt::Key_F2: return GameKey::F2;
-    case Qt::Key_F3: return GameKey::F3;
-    case Qt::Key_F5: return GameKey::F5;
-    case Qt::Key_F6: return GameKey::F6;
-    default: return GameKey::Other;
-  }
-}
-
-}  // namespace
 
 TMainForm::TMainForm(TMusicPlayer& player, QWidget* parent)
     : QMainWindow(parent),
@@ -252,7 +224,10 @@ void TMainForm::WireMenus() {
 
 QToolButton* TMainForm::SpeedButton(int number) const { return panel2_->Button(number); }
 
-QAction* TMainForm::Item(const QString& name) const { return menus_->Item(name); }
+QAction* TMainForm::Item(const QString& name) const {
+  QAction* item = menus_->Item(name);
+  return item || !tray_ ? item : tray_->Menu()->findChild<QAction*>(name);
+}
 
 QMenu* TMainForm::WellMenu() const { return menus_->WellMenu(); }
 
@@ -332,8 +307,7 @@ void TMainForm::ShowLife(int life) { panel2_->ShowLife(life); }
 void TMainForm::SetLifeVisible(bool visible) { panel2_->SetLifeVisible(visible); }
 
 void TMainForm::SetPauseCaption(bool paused) {
-  Item(QStringLiteral("MIStop"))->setText(paused ? QStringLiteral("Продолжить")
-                                                 : QStringLiteral("Остановить"));
+  Item(QStringLiteral("MIStop"))->setText(paused ? QStringLiteral("Продолжить") : QStringLiteral("Остановить"));
 }
 
 void TMainForm::LevelRaised() {

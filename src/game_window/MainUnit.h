@@ -1,9 +1,9 @@
 #pragma once
-// The game window: it hosts the well and its preview, the panel of boxes and buttons, and the
-// units that do the rest: the side panel (TSidePanel), the menus (TGameMenus), the views and the place (TWindowViews), the
-// settings (TSettingsBinder), the background pictures (TBackgroundChoice), the notification
-// area and the hand-over (TTrayAndHandOver) and the music (TMusicHosting). The rules live in
-// the game, the drawing in WellRenderer.
+// The game window: it hosts the well and the units around it, and carries the game's keys and
+// requests to them. The rules live in the game, the drawing in WellRenderer, the panel beside
+// the well in TSidePanel, the menus in TGameMenus, the views and the place in TWindowViews,
+// the settings in TSettingsBinder, the pictures behind the well in TBackgroundChoice, the
+// notification area and the hand-over in TTrayAndHandOver, the music in TMusicHosting.
 
 #include <QMainWindow>
 #include <memory>
@@ -56,7 +56,7 @@ class TMainForm : public QMainWindow, public TProgramWindow, private GameView {
   const QImage& WellPicture() const { return wellPicture_; }
   const QImage& ShownWellPicture() const;
   QtGameTimers& Timers() { return *timers_; }
-  // Menu items by their object names ("MIGrid", "MILevelPro", ...).
+  // Menu items by their object names ("MIGrid", "MILevelPro", "MIAbout1", ...).
   QAction* Item(const QString& name) const;
   QMenu* WellMenu() const;
   QToolButton* SpeedButton(int number) const;

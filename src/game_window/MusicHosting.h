@@ -1,8 +1,8 @@
 #pragma once
 // The music's place in the game window: what the player asks of the windows (the playlist
 // window, a message, a display kept awake), the media-player service on the session bus, the
-// player's settings, and the engine's start and stop with the window. The game window makes one and lets it go with
-// itself.
+// player's settings, and the engine's start and stop with the window. The game window makes
+// one and lets it go with itself.
 #include <QObject>
 
 #include "music/PlayerControl.h"

@@ -68,7 +68,8 @@ void TSettingsBinder::Load() {
   onTop->setEnabled(standard);
   onTop->setChecked(standard && ReadBool(QStringLiteral("StayOnTop"), false));
   if (standard) OfferStayOnTop(onTop);
-  menus_.Check(QStringLiteral("MIMinimizeToTray"), DesktopShellRuns() && ReadBool(QStringLiteral("MinimizeToTray"), false));
+  const bool toTray = DesktopShellRuns() && ReadBool(QStringLiteral("MinimizeToTray"), false);
+  menus_.Check(QStringLiteral("MIMinimizeToTray"), toTray);
   menus_.Check(QStringLiteral("MINotHide"), !standard);
 
   const bool light = ReadInteger(QStringLiteral("ColorScheme"), 2) == 1;
@@ -98,7 +99,8 @@ void TSettingsBinder::OptionsToGame() {
 }
 
 void TSettingsBinder::StorePreviewChoice() {
-  if (SettingsWritable()) WriteBool(QStringLiteral("CopyBackgroundHelp"), menus_.Checked(QStringLiteral("MICopyPicture")));
+  if (!SettingsWritable()) return;
+  WriteBool(QStringLiteral("CopyBackgroundHelp"), menus_.Checked(QStringLiteral("MICopyPicture")));
 }
 
 void TSettingsBinder::ChooseFieldSize(int width, int height) {

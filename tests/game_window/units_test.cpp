@@ -1,7 +1,9 @@
-// The game window's units on their own: the settings binder between the store, the menu's
-// marks and the game; the function keys the minimal view takes from the menu.
+// The game window's units on their own: the keys the game knows, the settings binder between
+// the store, the menu's marks and the game, and the function keys the minimal view takes from
+// the menu.
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QTest>
 
@@ -9,6 +11,7 @@
 #include <utility>
 
 #include "doubles/GameDoubles.h"
+#include "game_window/GameKeys.h"
 #include "game_window/GameMenus.h"
 #include "game_window/MainUnit.h"
 #include "game_window/SettingsBinder.h"
@@ -19,6 +22,26 @@
 
 namespace plitkon {
 namespace {
+
+// The pause letters count by what they type, so that a Russian layout pauses too; the rest by
+// the key.
+TEST(GameKeys, ThePauseLettersOnEitherLayoutAndTheKeysTheGameUses) {
+  // Qt names a letter outside Latin by its capital's code point: 0x41F is "П".
+  const struct {
+    int key;
+    const char* text;
+    GameKey expected;
+  } cases[] = {
+      {Qt::Key_G, "g", GameKey::G},         {Qt::Key_H, "H", GameKey::H},        {Qt::Key_P, "p", GameKey::P},
+      {0x41F, "п", GameKey::G},             {0x420, "Р", GameKey::H},            {0x417, "з", GameKey::P},
+      {Qt::Key_Space, " ", GameKey::Space}, {Qt::Key_Down, "", GameKey::Down},   {Qt::Key_F6, "", GameKey::F6},
+      {Qt::Key_F4, "", GameKey::Other},     {0x410, "а", GameKey::Other},
+  };
+  for (const auto& c : cases) {
+    const QKeyEvent event(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromUtf8(c.text));
+    EXPECT_EQ(GameKeyOf(event), c.expected) << c.text << " " << c.key;
+  }
+}
 
 // Every mark the binder keeps, stored as the opposite of its first state.
 const struct {
