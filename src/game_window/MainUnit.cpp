@@ -1,42 +1,40 @@
 #include "game_window/MainUnit.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
-#include "components/JOVTrayIcon.h"
+#include "game_window/BackgroundChoice.h"
+#include "game_window/GameKeys.h"
+#include "game_window/GameMenus.h"
 #include "game_window/MusicHosting.h"
 #include "game_window/QtGameTimers.h"
 #include "game_window/ResourceGameSounds.h"
 #include "game_window/ScoresUnit.h"
+#include "game_window/SettingsBinder.h"
+#include "game_window/SidePanel.h"
+#include "game_window/TrayAndHandOver.h"
 #include "game_window/WellImage.h"
+#include "game_window/WindowViews.h"
 #include "music/MusicEngine.h"
 #include "music/MusicPlayer.h"
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
-#include "music/PlayerState.h"
 #include "music/SourceCommands.h"
 #include "music_ui/MusicUnit.h"
 #include "music_ui/MusicWindow.h"
 #include "shell/FileTypeUnit.h"
-#include "shell/HandOver.h"
 #include "shell/ModalBracket.h"
 #include "shell/RunState.h"
 #include "shell/Settings.h"
@@ -45,45 +43,6 @@
 #include "shell/WindowModes.h"
 
 namespace plitkon {
-
-namespace {
-
-GameKey GameKeyOf(const QKeyEvent& event) {
-  // The pause letters also on a Russian layout, where the same keys give П, Р and З.
-  const QString text = event.text().toLower();
-  if (text == QStringLiteral("п")) return GameKey::G;
-  if (text == QStringLiteral("р")) return GameKey::H;
-  if (text == QStringLiteral("з")) return GameKey::P;
-  switch (event.key()) {
-    case Qt::Key_Space: return GameKey::Space;
-    case Qt::Key_Left: return GameKey::Left;
-    case Qt::Key_Right: return GameKey::Right;
-    case Qt::Key_Up: return GameKey::Up;
-    case Qt::Key_Down: return GameKey::Down;
-    case Qt::Key_G: return GameKey::G;
-    case Qt::Key_H: return GameKey::H;
-    case Qt::Key_P: return GameKey::P;
-    case Qt::Key_F1: return GameKey::F1;
-    case Qt::Key_F2: return GameKey::F2;
-    case Qt::Key_F3: return GameKey::F3;
-    case Qt::Key_F5: return GameKey::F5;
-    case Qt::Key_F6: return GameKey::F6;
-    default: return GameKey::Other;
-  }
-}
-
-QLabel* ValueBox(QWidget* parent) {
-  auto* box = new QLabel(parent);
-  box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  QFont bold = box->font();
-  bold.setBold(true);
-  box->setFont(bold);
-  box->setFixedSize(52, 19);
-  return box;
-}
-
-}  // namespace
 
 TMainForm::TMainForm(TMusicPlayer& player, QWidget* parent)
     : QMainWindow(parent),
@@ -112,80 +71,77 @@ TMainForm::TMainForm(TMusicPlayer& player, QWidget* parent)
   renderer_ = std::make_unique<WellRenderer>(pictures_);
 
   BuildPanels();
-  BuildMenus();
+  menus_ = new TGameMenus(*this, *game_);
+  views_ = new TWindowViews({*this, *panel1_, *panel2_, *image1_}, *game_, *menus_);
+  settings_ = new TSettingsBinder(*this, *game_, *menus_);
+  backgrounds_ = new TBackgroundChoice(*this, *game_, random_, *menus_);
   WireGame();
-  WireMusic();
+  WireMenus();
+  connect(&player_, &TMusicPlayer::CaptionChanged, this, [this](const QString& text) { SetCaption(text); });
+  music_ = new TMusicHosting(player_, this);
   LoadSettings();
   game_->NewGame();
-  CreateTrayIcon();
 
-  // The hand-over poll; it starts with the music (StartMusic).
-  TimerMap_ = new QTimer(this);
-  TimerMap_->setObjectName(QStringLiteral("TimerMap"));
-  TimerMap_->setInterval(1000);
-  connect(TimerMap_, &QTimer::timeout, this, [] { PollHandOver(); });
-  // Paths handed over by later starts (or another program) open in the music player.
-  SetOpenSoundPathHandler([](const QStringList& paths) { OpenSoundPaths(paths); });
+  tray_ = new TTrayAndHandOver(*this, menus_->Item(QStringLiteral("MIClose")),
+                               menus_->Checked(QStringLiteral("MIMinimizeToTray")));
+  connect(tray_, &TTrayAndHandOver::windowsWanted, this, &TMainForm::ShowWindows);
+  connect(menus_, &TGameMenus::minimizeToTrayChosen, tray_, &TTrayAndHandOver::MinimizeToTrayToggled);
+  connect(music_, &TMusicHosting::RaiseRequested, tray_, &TTrayAndHandOver::BringWindowForward);
+  // The same end as "Закрыть": the settings are saved and the music stops in order.
+  connect(music_, &TMusicHosting::QuitRequested, this, &QWidget::close);
 }
 
 void TMainForm::StartMusic(const QStringList& arguments) {
   CollectMusicAtStart(arguments);
   // Only now: a folder scan lets events through, and a request polled during it would be taken
   // from the block and then dropped by the busy list. Left in the block, it waits for the list.
-  // The poll runs only when this copy owns the hand-over block.
-  if (HandOverOpen() && !stopped_) TimerMap_->start();
+  tray_->StartPoll();
   music_->Start();
 }
 
-void TMainForm::ShowAtStart() {
-  if (!JOVTrayIcon_->StartMinimized()) JOVTrayIcon_->ShowMainForm();
-}
+void TMainForm::ShowAtStart() { tray_->ShowAtStart(); }
 
 void TMainForm::RegisterServices() { music_->RegisterMediaService(); }
 
-void TMainForm::WireMusic() {
-  connect(&player_, &TMusicPlayer::CaptionChanged, this,
-          [this](const QString& text) { SetCaption(text); });
-  music_ = new TMusicHosting(player_, this);
-  connect(music_, &TMusicHosting::RaiseRequested, this, [this] { JOVTrayIcon_->ShowMainForm(); });
-  // The same end as "Закрыть": the settings are saved and the music stops in order.
-  connect(music_, &TMusicHosting::QuitRequested, this, &QWidget::close);
-}
-
 TMainForm::~TMainForm() {
   StopOnce();
-  ReleaseHandOver();
+  tray_->Release(MainWindow() == this);
   timers_->StopTimer(GameTimer::Falling);
   timers_->StopTimer(GameTimer::Sphere);
   if (SettingsWritable()) SaveSettings();
-  if (MainWindow() == this) {
-    // Unless a newer main window has taken over with its own handler, hand-overs have no player
-    // behind them from now on.
-    SetOpenSoundPathHandler({});
-    SetMainWindow(nullptr);
-  }
+  if (MainWindow() == this) SetMainWindow(nullptr);
 }
 
-void TMainForm::CreateTrayIcon() {
-  JOVTrayIcon_ = new TJOVTrayIcon(this);
-  JOVTrayIcon_->SetPopupMenu(popupMenu3_);
-  JOVTrayIcon_->SetHint(windowTitle());
-  JOVTrayIcon_->SetMinimizeToTray(Item(QStringLiteral("MIMinimizeToTray"))->isChecked());
-  connect(JOVTrayIcon_, &TJOVTrayIcon::OnClick, this, [this] { TrayIconClicked(JOVTrayIcon_, [this] { ShowWindows(); }); });
-  JOVTrayIcon_->SetVisible(true);
-  JOVTrayIcon_->Loaded();
+void TMainForm::LoadSettings() {
+  settings_->Load();
+  music_->RestoreSettings(menus_->Checked(QStringLiteral("MIPlay")), menus_->Checked(QStringLiteral("MIRandom")));
+  scores_ = ReadStoredScores();
+  lastPlayerName_ = SystemInfo().UserName;
+  backgrounds_->RestoreAtStart();
+  // The well as it starts, in the stored colours: the game draws it first on its first tick.
+  DrawNext();
+  DrawWell();
+  views_->RestoreAtStart();
+}
+
+void TMainForm::SaveSettings() {
+  settings_->Save();
+  music_->SaveSettings();
+  views_->SaveSettings();
+  WriteStoredScores(scores_);
+  SyncSettingsStore();
 }
 
 void TMainForm::StopOnce() {
   if (stopped_) return;
   stopped_ = true;
-  TimerMap_->stop();
+  tray_->StopPoll();
   disconnect(&player_, nullptr, this, nullptr);
   music_->Stop();
 }
 
 void TMainForm::SplashClosed() {
-  if (Item(QStringLiteral("MIStayOnTop"))->isChecked()) SetStayOnTop(true);
+  if (menus_->Checked(QStringLiteral("MIStayOnTop"))) views_->SetStayOnTop(true);
 }
 
 void TMainForm::BuildPanels() {
@@ -206,84 +162,10 @@ void TMainForm::BuildPanels() {
   wellLayout->addWidget(image1_);
   row->addWidget(panel1_, 1);
 
-  panel2_ = new QWidget(central);
-  panel2_->setObjectName(QStringLiteral("Panel2"));
-  panel2_->setFixedWidth(121);
-  QFont small = panel2_->font();
-  small.setPointSize(8);
-  panel2_->setFont(small);
-  auto* side = new QVBoxLayout(panel2_);
-  side->setContentsMargins(4, 2, 2, 2);
-  side->setSpacing(2);
-  side->addWidget(new QLabel(QStringLiteral("Следующая"), panel2_));
-  auto* panel3 = new QFrame(panel2_);
-  panel3->setObjectName(QStringLiteral("Panel3"));
-  panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  panel3->setLineWidth(1);
-  panel3->setFixedSize(113, 113);
-  image2_ = new WellImage(false, panel3);
-  image2_->setObjectName(QStringLiteral("Image2"));
-  image2_->setAccessibleName(QStringLiteral("Следующая фигура"));
-  image2_->setGeometry(1, 1, PreviewSize, PreviewSize);
-  side->addWidget(panel3);
-
-  BuildSideControls(side);
-  side->addStretch(1);
+  panel2_ = new TSidePanel(central);
+  image2_ = panel2_->Preview();
   row->addWidget(panel2_);
   setCentralWidget(central);
-}
-
-// Below the preview: the level, the result and the lines, the life bar, and the nine buttons.
-void TMainForm::BuildSideControls(QVBoxLayout* side) {
-  auto* boxes = new QGridLayout;
-  boxes->setSpacing(2);
-  staticText2_ = ValueBox(panel2_);
-  staticText1_ = ValueBox(panel2_);
-  staticText3_ = ValueBox(panel2_);
-  staticText1_->setObjectName(QStringLiteral("StaticText1"));
-  staticText2_->setObjectName(QStringLiteral("StaticText2"));
-  staticText3_->setObjectName(QStringLiteral("StaticText3"));
-  const std::pair<const char*, QLabel*> rows[] = {{"Уровень:", staticText2_}, {"Результат:", staticText1_},
-                                                  {"Линий:", staticText3_}};
-  for (int row = 0; row < 3; ++row) {
-    auto* caption = new QLabel(QString::fromUtf8(rows[row].first), panel2_);
-    // The caption labels its number for a screen reader: "Результат: 4", not a bare "4".
-    caption->setBuddy(rows[row].second);
-    boxes->addWidget(caption, row, 0);
-    boxes->addWidget(rows[row].second, row, 1);
-  }
-  side->addLayout(boxes);
-
-  progressBar1_ = new QProgressBar(panel2_);
-  progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
-  progressBar1_->setRange(0, FullLife);
-  progressBar1_->setTextVisible(false);
-  progressBar1_->setFixedHeight(10);
-  progressBar1_->setToolTip(QStringLiteral("Жизнь"));
-  progressBar1_->setAccessibleName(QStringLiteral("Жизнь"));
-  side->addWidget(progressBar1_);
-
-  // The nine buttons in three rows of three: the moves on top, pause and the list below them.
-  const struct { const char* glyph; const char* hint; } buttons[] = {
-      {"◀", "Влево"}, {"▼", "Быстрее вниз"}, {"▶", "Вправо"},
-      {"↺", "Повернуть"}, {"⤓", "Сбросить"}, {"❚❚", "Пауза"},
-      {"♫", "Показать список звуковых файлов"}, {"Н", "Новая игра"},
-      {"П", "Новая игра (профи)"}};
-  auto* grid = new QGridLayout;
-  grid->setSpacing(2);
-  for (int i = 0; i < 9; ++i) {
-    auto* b = new QToolButton(panel2_);
-    b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
-    b->setText(QString::fromUtf8(buttons[i].glyph));
-    b->setToolTip(QString::fromUtf8(buttons[i].hint));
-    // A screen reader says the word, not the glyph ("Влево", not "◀").
-    b->setAccessibleName(QString::fromUtf8(buttons[i].hint));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedSize(34, 24);
-    speedButtons_.push_back(b);
-    grid->addWidget(b, i / 3, i % 3);
-  }
-  side->addLayout(grid);
 }
 
 void TMainForm::WireGame() {
@@ -292,49 +174,77 @@ void TMainForm::WireGame() {
   timers_->OnTick(GameTimer::Sphere, [this] { game_->SphereTick(); });
   timers_->OnTick(GameTimer::End, [this] { game_->EndTick(); });
 
-  connect(speedButtons_[0], &QToolButton::pressed, this, [this] { game_->ShiftButtonDown(-1); });
-  connect(speedButtons_[2], &QToolButton::pressed, this, [this] { game_->ShiftButtonDown(1); });
-  for (int i : {0, 2})
-    connect(speedButtons_[i], &QToolButton::released, this, [this] { game_->ShiftButtonUp(); });
-  connect(speedButtons_[1], &QToolButton::pressed, this, [this] { game_->FastButtonDown(); });
-  connect(speedButtons_[1], &QToolButton::released, this, [this] { game_->FastButtonUp(); });
-  connect(speedButtons_[3], &QToolButton::clicked, this, [this] { game_->RotateButton(); });
-  connect(speedButtons_[4], &QToolButton::clicked, this, [this] { game_->DropButton(); });
-  connect(speedButtons_[5], &QToolButton::clicked, this, [this] { game_->PauseCommand(); });
-  connect(speedButtons_[6], &QToolButton::clicked, this, [this] { TogglePlaylist(); });
-  connect(speedButtons_[7], &QToolButton::clicked, this, [this] { game_->NewGame(); });
-  connect(speedButtons_[8], &QToolButton::clicked, this, [this] { game_->NewGamePro(); });
+  connect(SpeedButton(1), &QToolButton::pressed, this, [this] { game_->ShiftButtonDown(-1); });
+  connect(SpeedButton(3), &QToolButton::pressed, this, [this] { game_->ShiftButtonDown(1); });
+  for (int number : {1, 3})
+    connect(SpeedButton(number), &QToolButton::released, this, [this] { game_->ShiftButtonUp(); });
+  connect(SpeedButton(2), &QToolButton::pressed, this, [this] { game_->FastButtonDown(); });
+  connect(SpeedButton(2), &QToolButton::released, this, [this] { game_->FastButtonUp(); });
+  connect(SpeedButton(4), &QToolButton::clicked, this, [this] { game_->RotateButton(); });
+  connect(SpeedButton(5), &QToolButton::clicked, this, [this] { game_->DropButton(); });
+  connect(SpeedButton(6), &QToolButton::clicked, this, [this] { game_->PauseCommand(); });
+  connect(SpeedButton(7), &QToolButton::clicked, this, [this] { TogglePlaylist(); });
+  connect(SpeedButton(8), &QToolButton::clicked, this, [this] { game_->NewGame(); });
+  connect(SpeedButton(9), &QToolButton::clicked, this, [this] { game_->NewGamePro(); });
 
-  connect(image1_, &WellImage::leftPressed, this, [this](QPoint at) {
-    dragOrigin_ = at;
-    dragArmed_ = true;
-  });
-  connect(image1_, &WellImage::dragged, this, [this](QPoint at) {
-    if (!dragArmed_) return;
-    // The window system's own move follows the pointer on X11 as on Wayland, where a client
-    // cannot place its window at all; a small tremble of a click is no drag yet.
-    if ((at - dragOrigin_).manhattanLength() < QApplication::startDragDistance()) return;
-    if (windowHandle() && windowHandle()->startSystemMove()) {
-      dragArmed_ = false;
-      return;
-    }
-    const QRect screen = this->screen()->geometry();
-    const QSize outer = frameGeometry().size();
-    QPoint to = pos() + at - dragOrigin_;
-    to.setX(std::clamp(to.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - outer.width())));
-    to.setY(std::clamp(to.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - outer.height())));
-    move(to);
-  });
-  connect(image1_, &WellImage::doubleClicked, this, [this] { SetView(view_ + 1); });
   connect(image1_, &QWidget::customContextMenuRequested, this,
-          [this](QPoint at) { popupMenu1_->popup(image1_->mapToGlobal(at)); });
+          [this](QPoint at) { menus_->WellMenu()->popup(image1_->mapToGlobal(at)); });
   connect(image2_, &QWidget::customContextMenuRequested, this,
-          [this](QPoint at) { popupMenu2_->popup(image2_->mapToGlobal(at)); });
+          [this](QPoint at) { menus_->PreviewMenu()->popup(image2_->mapToGlobal(at)); });
 }
 
+void TMainForm::WireMenus() {
+  connect(menus_, &TGameMenus::highScoresWanted, this, [this] { ShowHighScoresDialog(false); });
+  connect(menus_, &TGameMenus::optionChosen, this, [this](QAction* item) {
+    settings_->OptionsToGame();
+    if (item->objectName() == QLatin1String("MIShowNext")) DrawNext();
+    else game_->NewGame();
+  });
+  connect(menus_, &TGameMenus::gridToggled, this, [this] {
+    DrawWell();
+    DrawNext();
+  });
+  connect(menus_, &TGameMenus::previewPictureChosen, this, [this] {
+    settings_->StorePreviewChoice();
+    DrawNext();
+  });
+  connect(menus_, &TGameMenus::backgroundModeChosen, this, [this](QAction* item) {
+    backgrounds_->ChooseMode(item);
+    DrawWell();
+    DrawNext();
+  });
+  connect(menus_, &TGameMenus::colourSchemeChosen, this, &TMainForm::ApplyColourScheme);
+  connect(menus_, &TGameMenus::viewChosen, views_, &TWindowViews::SetView);
+  connect(menus_, &TGameMenus::scaleChosen, views_, &TWindowViews::ApplyScale);
+  connect(menus_, &TGameMenus::stayOnTopChosen, views_, &TWindowViews::SetStayOnTop);
+  connect(menus_, &TGameMenus::fieldSizeChosen, settings_, &TSettingsBinder::ChooseFieldSize);
+  connect(menus_, &TGameMenus::specialSizeWanted, settings_, &TSettingsBinder::ChooseSpecialSize);
+  connect(menus_, &TGameMenus::defaultsWanted, settings_, &TSettingsBinder::ResetToDefaults);
+}
+
+QToolButton* TMainForm::SpeedButton(int number) const { return panel2_->Button(number); }
+
 QAction* TMainForm::Item(const QString& name) const {
-  const auto it = items_.find(name);
-  return it == items_.end() ? nullptr : it->second;
+  QAction* item = menus_->Item(name);
+  return item || !tray_ ? item : tray_->Menu()->findChild<QAction*>(name);
+}
+
+QMenu* TMainForm::WellMenu() const { return menus_->WellMenu(); }
+
+TJOVTrayIcon* TMainForm::TrayIcon() const { return tray_->Icon(); }
+
+int TMainForm::Scale() const { return views_->Scale(); }
+
+void TMainForm::ApplyScale(int percent) { views_->ApplyScale(percent); }
+
+int TMainForm::View() const { return views_->View(); }
+
+void TMainForm::SetView(int view) { views_->SetView(view); }
+
+void TMainForm::ApplyColourScheme(int scheme) {
+  menus_->Check(scheme == 1 ? QStringLiteral("MIColorScheme1") : QStringLiteral("MIColorScheme2"));
+  DrawNext();
+  DrawWell();
 }
 
 const QImage& TMainForm::ShownWellPicture() const { return image1_->Picture(); }
@@ -344,7 +254,7 @@ QSize TMainForm::WellAreaSize() const { return image1_->size(); }
 void TMainForm::SetCaption(const QString& caption) {
   const QString text = MainCaption(caption);
   setWindowTitle(text);
-  if (JOVTrayIcon_) JOVTrayIcon_->SetHint(text);
+  if (tray_) tray_->SetHint(text);
 }
 
 void TMainForm::ShowWindows() {
@@ -358,24 +268,24 @@ void TMainForm::ShowWindows() {
 
 WellLook TMainForm::Look() const {
   WellLook look;
-  look.scheme = Item(QStringLiteral("MIColorScheme1"))->isChecked() ? 1 : 2;
-  look.grid = Item(QStringLiteral("MIGrid"))->isChecked();
-  look.background = !Item(QStringLiteral("MINoPicture"))->isChecked();
-  look.copyBackgroundToPreview = Item(QStringLiteral("MICopyPicture"))->isChecked();
-  look.showNext = Item(QStringLiteral("MIShowNext"))->isChecked();
-  look.difficulty = Item(QStringLiteral("MIDifficultly"))->isChecked();
+  look.scheme = menus_->Checked(QStringLiteral("MIColorScheme1")) ? 1 : 2;
+  look.grid = menus_->Checked(QStringLiteral("MIGrid"));
+  look.background = !menus_->Checked(QStringLiteral("MINoPicture"));
+  look.copyBackgroundToPreview = menus_->Checked(QStringLiteral("MICopyPicture"));
+  look.showNext = menus_->Checked(QStringLiteral("MIShowNext"));
+  look.difficulty = menus_->Checked(QStringLiteral("MIDifficultly"));
   return look;
 }
 
 // --- What the game asks of its window.
 
 void TMainForm::DrawWell() {
-  renderer_->RenderWell(game_->State(), Look(), backgrounds_.Picture(), wellPicture_);
+  renderer_->RenderWell(game_->State(), Look(), backgrounds_->Picture(), wellPicture_);
   image1_->SetPicture(wellPicture_);
 }
 
 void TMainForm::DrawNext() {
-  renderer_->RenderNext(game_->State(), Look(), backgrounds_.Picture(), previewPicture_);
+  renderer_->RenderNext(game_->State(), Look(), backgrounds_->Picture(), previewPicture_);
   image2_->SetPicture(previewPicture_);
 }
 
@@ -386,26 +296,23 @@ void TMainForm::DrawPausePicture() {
   image1_->SetPicture(shown);
 }
 
-void TMainForm::ShowScore(int score) { staticText1_->setText(QLocale().toString(score)); }
+void TMainForm::ShowScore(int score) { panel2_->ShowScore(score); }
 
-void TMainForm::ShowLevel(int level) {
-  staticText2_->setText(level > TopLevel ? QStringLiteral("Профи") : QString::number(level));
-}
+void TMainForm::ShowLevel(int level) { panel2_->ShowLevel(level); }
 
-void TMainForm::ShowLines(int lines) { staticText3_->setText(QLocale().toString(lines)); }
+void TMainForm::ShowLines(int lines) { panel2_->ShowLines(lines); }
 
-void TMainForm::ShowLife(int life) { progressBar1_->setValue(std::clamp(life, 0, FullLife)); }
+void TMainForm::ShowLife(int life) { panel2_->ShowLife(life); }
 
-void TMainForm::SetLifeVisible(bool visible) { progressBar1_->setVisible(visible); }
+void TMainForm::SetLifeVisible(bool visible) { panel2_->SetLifeVisible(visible); }
 
 void TMainForm::SetPauseCaption(bool paused) {
-  Item(QStringLiteral("MIStop"))->setText(paused ? QStringLiteral("Продолжить")
-                                                 : QStringLiteral("Остановить"));
+  Item(QStringLiteral("MIStop"))->setText(paused ? QStringLiteral("Продолжить") : QStringLiteral("Остановить"));
 }
 
 void TMainForm::LevelRaised() {
-  if (Item(QStringLiteral("MIAccidentalPicture"))->isChecked()) {
-    PickRandomBackground();
+  if (menus_->Checked(QStringLiteral("MIAccidentalPicture"))) {
+    backgrounds_->PickRandom();
     DrawNext();
   }
 }
@@ -474,6 +381,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   StopOnce();
   QMainWindow::closeEvent(event);
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (views_) views_->PlaceOnceFramed();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (views_) views_->PlaceOnceFramed();
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }

@@ -2,11 +2,14 @@
 
 #include "music/MusicEngine.h"
 #include "music/MusicPlayer.h"
+#include "music/MusicSources.h"
 #include "music_ui/MprisService.h"
 #include "music_ui/MusicUnit.h"
 #include "music_ui/MusicWindow.h"
 #include "platform/KeepAwake.h"
 #include "shell/MessageUnit.h"
+#include "shell/Settings.h"
+#include "shell/SystemInfo.h"
 #include "shell/WindowPlacement.h"
 
 #include <QDBusConnection>
@@ -24,6 +27,16 @@ TMusicHosting::TMusicHosting(TMusicPlayer& player, QWidget* gameWindow)
 }
 
 TMusicHosting::~TMusicHosting() { Stop(); }
+
+void TMusicHosting::RestoreSettings(bool play, bool random) {
+  ReadMusicSettings();
+  player_.RestoreStartState(play, random, ReadBool(QStringLiteral("ShowListMusic"), false), Startup().RequestedSpeed);
+}
+
+void TMusicHosting::SaveSettings() const {
+  WriteBool(QStringLiteral("ShowListMusic"), ListWindowOpen());
+  WriteMusicSettings();
+}
 
 void TMusicHosting::Start() {
   if (stopped_) return;

@@ -1,8 +1,8 @@
 #pragma once
 // The music's place in the game window: what the player asks of the windows (the playlist
-// window, a message, a display kept awake), the media-player service on the session bus, and
-// the engine's start and stop with the window. The game window makes one and lets it go with
-// itself.
+// window, a message, a display kept awake), the media-player service on the session bus, the
+// player's settings, and the engine's start and stop with the window. The game window makes
+// one and lets it go with itself.
 #include <QObject>
 
 #include "music/PlayerControl.h"
@@ -20,6 +20,10 @@ class TMusicHosting : public QObject {
   TMusicHosting(TMusicPlayer& player, QWidget* gameWindow);
   ~TMusicHosting() override;
 
+  // The music's settings, and the player's state at start: play and random as their items
+  // show them, the playlist window as it was left, the speed the command line asked for.
+  void RestoreSettings(bool play, bool random);
+  void SaveSettings() const;
   // The engine plays and the player ticks: the last step of the game window's creation.
   void Start();
   // The media-player service on the bus, for the serving copy's run; Raise and Quit come back

@@ -13,6 +13,7 @@
 #include "shell/AllMsgUnit.h"
 #include "shell/AttentionHelpers.h"
 #include "shell/KeyPreview.h"
+#include "shell/Settings.h"
 #include "shell/SystemInfo.h"
 
 namespace plitkon {
@@ -165,6 +166,22 @@ void TScoresForm::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+ScoreTable ReadStoredScores() {
+  ScoreTable table;
+  for (int i = 0; i < ScoreTable::Slots; ++i) {
+    table.names[i] = ReadString(QStringLiteral("Name%1").arg(i + 1), {}).toStdString();
+    table.scores[i] = ReadInteger(QStringLiteral("Score%1").arg(i + 1), 0);
+  }
+  return table;
+}
+
+void WriteStoredScores(const ScoreTable& table) {
+  for (int i = 0; i < ScoreTable::Slots; ++i) {
+    WriteString(QStringLiteral("Name%1").arg(i + 1), QString::fromStdString(table.names[i]));
+    WriteInteger(QStringLiteral("Score%1").arg(i + 1), table.scores[i]);
+  }
 }
 
 }  // namespace plitkon

@@ -50,4 +50,8 @@ class TScoresForm : public QDialog {
   TDialogAttention* attention_ = nullptr;
 };
 
+// The table as stored, under "Name1".."Name10" and "Score1".."Score10".
+ScoreTable ReadStoredScores();
+void WriteStoredScores(const ScoreTable& table);
+
 }  // namespace plitkon

@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "game_window/MainUnit.h"
+#include "game_window/WindowViews.h"
 #include "game_window/QtGameTimers.h"
 #include "game_window/ScoresUnit.h"
 #include "game_window/SpecialUnit.h"
