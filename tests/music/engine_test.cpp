@@ -220,8 +220,10 @@ class GaplessPlayer : public EngineTest {
     Player().StopTicking();
     EngineTest::TearDown();
   }
+  // Files long enough that the output, which takes up to a few seconds ahead of what is
+  // heard, has not taken one's end yet when the next is chosen at the start of the one before.
   void Album(int files) {
-    for (int i = 1; i <= files; ++i) Tone(QStringLiteral("%1.flac").arg(i), kFlac, 3.0, 330 + 110 * i);
+    for (int i = 1; i <= files; ++i) Tone(QStringLiteral("%1.flac").arg(i), kFlac, 5.5, 330 + 110 * i);
   }
   QList<int> started_;
   QList<PlaybackMode> modes_;
@@ -246,16 +248,16 @@ TEST_F(GaplessPlayer, EachFileFollowsInTheRandomOrderWithoutAStopAndIsShownWhenH
           heardOf[started_.size() - 1] = std::max(heardOf.value(started_.size() - 1), Player().HeardPosition());
         return started_.size() == 3;
       },
-      20000));
+      30000));
   for (int k = 1; k < 3; ++k) {
     SCOPED_TRACE(k);
     const auto at = [&](int index) { return int(std::find(order.begin(), order.end(), index) - order.begin()); };
     EXPECT_EQ(at(started_[k]), (at(started_[k - 1]) + 1) % 3) << "the next of the random order";
     EXPECT_EQ(modes_[k], PlaybackMode::Playing) << "spliced in, not opened after a stop";
-    EXPECT_GE(heardOf.value(k - 1), 2500) << "shown once the file before had been heard";
+    EXPECT_GE(heardOf.value(k - 1), 5000) << "shown once the file before had been heard";
   }
   EXPECT_EQ(captions_.back(), QStringLiteral("%1. %2").arg(started_.back() + 1).arg(GetEntry(started_.back())->S1));
-  EXPECT_NEAR(Player().State().TrackLength.load(), 3000, 50);
+  EXPECT_NEAR(Player().State().TrackLength.load(), 5500, 50);
   EXPECT_LT(Player().HeardPosition(), 2000);
   EXPECT_TRUE(messages_.isEmpty());
 }
@@ -266,11 +268,11 @@ TEST_F(GaplessPlayer, NextInTheLastSecondDropsTheFilePreparedAndStartsItOnce) {
   ASSERT_TRUE(TickUntil(
       [] {
         return Player().State().PlayIndex == 0 && Player().State().NextOffered &&
-               Player().State().PlayerMode.load() == PlaybackMode::Playing && Player().HeardPosition() >= 2000;
+               Player().State().PlayerMode.load() == PlaybackMode::Playing && Player().HeardPosition() >= 4500;
       },
-      10000));
+      15000));
   NextTrack();
-  ASSERT_TRUE(TickUntil([this] { return started_.size() >= 3; }, 15000));
+  ASSERT_TRUE(TickUntil([this] { return started_.size() >= 3; }, 20000));
   EXPECT_EQ(started_.mid(0, 3), (QList<int>{0, 1, 2})) << "the second file starts once, by Next";
   EXPECT_EQ(captions_.count(QStringLiteral("2. 2")), 1);
 }

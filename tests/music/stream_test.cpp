@@ -489,19 +489,22 @@ TEST_F(StreamTest, AFileOfAnotherRateIsConvertedAndFollowsWithoutAGap) {
 
 TEST_F(StreamTest, ASplicedFileIsTheCurrentOneOnceItsFirstFrameIsHeardAndCanBeTakenOutBefore) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-  const QString first = Tone("a.wav", kWav16, 1.5);
-  const QString second = Tone("b.wav", kWav16, 4, 660);
+  // Long enough that the output, which takes up to a few seconds ahead of what is heard, has
+  // not yet taken the first file's end when the second is spliced in.
+  const QString first = Tone("a.wav", kWav16, 5);
+  const QString second = Tone("b.wav", kWav16, 3, 660);
   {
     StreamPlayback stream(picture_);
     Start(stream, first);
     ASSERT_TRUE(stream.EndInRing());
     ASSERT_TRUE(stream.SpliceNext(second));
     EXPECT_FALSE(stream.SpliceNext(second)) << "one file at a time";
-    EXPECT_EQ(stream.StreamLengthMs(), 1500) << "the first one is current until the second is heard";
-    ASSERT_TRUE(DriveUntil(stream, [&] { return stream.TakeCrossing(); }));
-    EXPECT_GE(stream.OutputBuffer()->HeardFrames(), std::uint64_t(1.5 * 44100));
+    EXPECT_EQ(stream.StreamLengthMs(), 5000) << "the first one is current until the second is heard";
+    bool crossed = false;
+    ASSERT_TRUE(DriveUntil(stream, [&] { return crossed = crossed || stream.TakeCrossing(); }));
+    EXPECT_GE(stream.OutputBuffer()->HeardFrames(), std::uint64_t(5 * 44100));
     EXPECT_TRUE(stream.BufferPlaying()) << "the output never stopped";
-    EXPECT_EQ(stream.StreamLengthMs(), 4000);
+    EXPECT_EQ(stream.StreamLengthMs(), 3000);
     EXPECT_LT(stream.PositionFromCursor(stream.PlayCursor()), 1000);
     EXPECT_FALSE(stream.NextSpliced());
   }
@@ -510,7 +513,7 @@ TEST_F(StreamTest, ASplicedFileIsTheCurrentOneOnceItsFirstFrameIsHeardAndCanBeTa
     Start(stream, first);
     ASSERT_TRUE(stream.SpliceNext(second));
     ASSERT_TRUE(stream.DropNext());
-    EXPECT_EQ(stream.EndStreamMs(), 1500) << "the first file ends where it did";
+    EXPECT_EQ(stream.EndStreamMs(), 5000) << "the first file ends where it did";
     EXPECT_TRUE(DriveToTheEnd(stream));
     EXPECT_FALSE(stream.TakeCrossing());
   }

@@ -78,9 +78,14 @@ class MprisTest : public PlayerFixture {
  protected:
   void SetUp() override {
     PlayerFixture::SetUp();
-    if (!PulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
-    listening_.emplace();
-    ASSERT_TRUE(listening_->Ready());
+    // What the service says needs no sound server: without one the files play on SDL's dummy
+    // output, and only the tests of what is heard or of the server's own volume stand aside.
+    if (PulseAvailable()) {
+      listening_.emplace();
+      ASSERT_TRUE(listening_->Ready());
+    } else {
+      driver_.emplace("SDL_AUDIODRIVER", "dummy");
+    }
     plitkon::CreateFrameForm();
     service_ = std::make_unique<TMprisService>(Player(), QDBusConnection::sessionBus(), nullptr, TestServiceName());
     QObject::connect(service_.get(), &TMprisService::RaiseRequested, [this] { ++raised_; });
@@ -94,6 +99,7 @@ class MprisTest : public PlayerFixture {
     plitkon::EngineStop();
     plitkon::DestroyFrameForm();
     listening_.reset();
+    driver_.reset();
     PlayerFixture::TearDown();
   }
 
@@ -148,7 +154,11 @@ class MprisTest : public PlayerFixture {
     return Value(reply).section(u' ', -1).toDouble();
   }
 
+  // Skips a test of what is heard, or of the sound server itself, where no server answers.
+  bool SoundServerMissing() const { return !listening_.has_value(); }
+
   std::optional<ListeningSink> listening_;
+  std::optional<ScopedEnv> driver_;
   int raised_ = 0;
   int quits_ = 0;
   std::unique_ptr<TMprisService> service_;
@@ -156,6 +166,7 @@ class MprisTest : public PlayerFixture {
 };
 
 TEST_F(MprisTest, StatusMetadataAndAPauseThatIsHeardAndAnnounced) {
+  if (SoundServerMissing()) GTEST_SKIP() << "no PulseAudio server";
   const QString path = Tone(QStringLiteral("Песня.wav"), kWav16, 8.0, 440);
   StartPlaying();
 
@@ -307,6 +318,7 @@ TEST_F(MprisTest, TheTagsGiveArtistAndAlbum) {
 }
 
 TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
+  if (SoundServerMissing()) GTEST_SKIP() << "no PulseAudio server";
   Tone(QStringLiteral("tone.wav"), kWav16, 8.0, 880);
   StartPlaying();
   EXPECT_EQ(Number(Get(QStringLiteral("MinimumRate"))), 0.01);
@@ -347,6 +359,7 @@ TEST_F(MprisTest, RateHalfIsHeardAsHalfThePitchAndBadRatesAreIgnoredOrClamped) {
 }
 
 TEST_F(MprisTest, VolumeIsTheDefaultSinksLevelClampedToItsRange) {
+  if (SoundServerMissing()) GTEST_SKIP() << "no PulseAudio server";
   OwnNullSink sink(QStringLiteral("plitkon_mpris_volume"));
   ASSERT_GE(sink.Index(), 0);
   const QString previous = Pactl({QStringLiteral("get-default-sink")});
