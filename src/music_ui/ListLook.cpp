@@ -80,7 +80,6 @@ constexpr IndicatorColour kIndicatorColours[] = {
 
 TListLook::TListLook(QWidget& window, TMusicListBox& list, TJOVIndicator& indicator, const QWidget& indicatorPanel)
     : QObject(&window), window_(window), list_(list), indicator_(indicator), indicatorPanel_(indicatorPanel) {
-  setObjectName(QStringLiteral("ListLook"));
   for (const IndicatorColour& colour : kIndicatorColours)
     (indicator_.*colour.set)(ColorFromBgr(colour.designed));
   indicator_.SetModification(TJOVIndicator::Gradient);

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "shell/Settings.h"
-#include "shell/ShellUtilities.h"
 #include "shell/WindowModes.h"
 #include "shell/WindowPlacement.h"
 

@@ -27,7 +27,6 @@
 #include "music/MusicSources.h"
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
-#include "music/SourceCommands.h"
 #include "music_ui/ListAppearance.h"
 #include "music_ui/ListLook.h"
 #include "music_ui/ListWindowPlace.h"
@@ -49,8 +48,6 @@
 #include "shell/ShellUtilities.h"
 #include "shell/SystemInfo.h"
 #include "shell/TextHelpers.h"
-#include "shell/WindowModes.h"
-#include "shell/WindowPlacement.h"
 
 namespace {
 

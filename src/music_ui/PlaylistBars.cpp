@@ -63,7 +63,6 @@ class TSpeedBox : public QSpinBox {
 
 TPlaylistBars::TPlaylistBars(TMusicPlayer& player, QMainWindow& window)
     : QObject(&window), player_(player), window_(window) {
-  setObjectName(QStringLiteral("PlaylistBars"));
   toolBar1_ = new QToolBar(S("Выбор"), &window_);
   toolBar1_->setObjectName(QStringLiteral("ToolBar1"));
   toolBar2_ = new QToolBar(S("Воспроизведение"), &window_);

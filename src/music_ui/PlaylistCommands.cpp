@@ -27,7 +27,6 @@
 
 TPlaylistCommands::TPlaylistCommands(TMusicPlayer& player, TMusicListBox& list, QWidget& window)
     : QObject(&window), player_(player), list_(list), window_(window) {
-  setObjectName(QStringLiteral("PlaylistCommands"));
 }
 
 void TPlaylistCommands::PlaySelected() {
