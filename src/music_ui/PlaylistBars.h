@@ -23,7 +23,7 @@ class TPlaylistBars : public QObject {
   Q_OBJECT
 
  public:
-  // The bars are window's.
+  // The bars belong to window, which docks them.
   TPlaylistBars(TMusicPlayer& player, QMainWindow& window);
   // The list's buttons run commands (made after the bars: the bars come first in the window's
   // focus chain).
