@@ -18,6 +18,7 @@
 #include "music/QueryIDUnit.h"
 #include "music/MusicSources.h"
 #include "music_ui/MusicListBox.h"
+#include "music_ui/PlaylistCommands.h"
 #include "music_ui/MusicUnit.h"
 #include "music_ui/MusicWindow.h"
 #include "music/PlayerCore.h"
@@ -130,8 +131,8 @@ void BM_DeleteAndMove(benchmark::State& state) {
   for (auto _ : state) {
     // What the window does for each: the edit, the lines again, the totals.
     form->ListBox1()->SelectEntry(50000);
-    form->DeleteSelected();
-    form->ReorderEntry(10, 90000);
+    form->Commands().DeleteSelected();
+    form->Commands().ReorderEntry(10, 90000);
     QApplication::processEvents();
     state.PauseTiming();
     AddFile(QStringLiteral("/music/again.mp3"));

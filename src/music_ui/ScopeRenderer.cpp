@@ -1245,6 +1245,88 @@ void ScopeRenderer::BufferToImage() {
   }
 }
 
+namespace {
+
+// Source pixels 1..638 are bytes 3..1916 of a row; the last group has 10 of them.
+constexpr int kSparkFirst = 3, kSparkEnd = 3 * 639;
+constexpr int kSparkLastGroup = kSparkFirst + kGroup * ((kSparkEnd - kSparkFirst - 1) / kGroup);
+
+// Lanes whose value lies in low..low + 63.
+inline __attribute__((always_inline)) Bytes Within(Bytes v, std::uint8_t low) {
+  return (Bytes)(((v - low) & 0xC0) == 0);
+}
+
+// The sparks' thresholds 0..63, drawn ahead five to a draw from the source: a loud picture
+// wants tens of thousands a frame. A group's wanted lanes take the next ones in lane order; the
+// other lanes get copies, which decide nothing (their values lie outside the random span).
+// draw() gives 30 random bits.
+class SparkThresholds {
+ public:
+  template <typename Draw>
+  inline __attribute__((always_inline)) Bytes Take(Bytes need, Draw& draw) {
+    // Lane j takes threshold number (wanted lanes before j), counted by prefix sums.
+    const Bytes wanted = need & 1;
+    Bytes upTo = wanted + ShiftLanesUp<1>(wanted);
+    upTo += ShiftLanesUp<2>(upTo);
+    upTo += ShiftLanesUp<4>(upTo);
+    upTo += ShiftLanesUp<8>(upTo);
+    if (end_ - next_ < kGroup) Refill(draw);
+    const Bytes thresholds = PickLanes(Load(pool_ + next_), upTo - wanted);
+    next_ += upTo[kGroup - 1];
+    return thresholds;
+  }
+
+ private:
+  template <typename Draw>
+  inline __attribute__((always_inline)) void Refill(Draw& draw) {
+    // Fewer than a group are left: they move to the front (one group load, then the store).
+    Store(pool_, Load(pool_ + next_));
+    end_ -= next_;
+    next_ = 0;
+    while (end_ + 5 <= kPool) {
+      std::uint32_t drawn = draw();
+      for (int k = 0; k < 5; ++k, drawn >>= 6) pool_[end_++] = static_cast<std::uint8_t>(drawn & 63);
+    }
+  }
+
+  static constexpr int kPool = 64;
+  std::uint8_t pool_[kPool + kGroup] = {};
+  int next_ = 0, end_ = 0;
+};
+
+// Which lanes of the source row s saturate, into saturated (its bytes 3..1916); lastLanes are
+// the lanes of the last group that lie within the row.
+template <typename Draw>
+inline __attribute__((always_inline)) void SparkLanes(const std::uint8_t* s, std::uint8_t* saturated, Bytes lastLanes,
+                                                      SparkThresholds& thresholds, Draw& draw) {
+  Bytes brightBefore{};  // the previous group's bright blues
+  for (int o = kSparkFirst; o < kSparkEnd; o += kGroup) {
+    const ChannelLanes& lanes = kLanes[o % 3];
+    // In a green lane the pixel's blue is one byte back; in a red lane its green is one back
+    // and its blue two.
+    const Bytes back1 = Load(s + o - 1), back2 = Load(s + o - 2);
+    if (LaneBits(back1) == 0) {
+      // No blue nor green of 128 or more: nothing needs a threshold, and only a red lane
+      // whose blue lies in the group before can saturate.
+      Store(saturated + o, OneLaneOn(brightBefore, Bytes{}));
+      brightBefore = Bytes{};
+      continue;
+    }
+    Bytes need = (lanes.green & Within(back1, 128)) | (lanes.red & (Bytes)(back2 < 192) & Within(back1, 176));
+    if (o == kSparkLastGroup) need &= lastLanes;
+    const Bytes threshold = thresholds.Take(need, draw);
+    // A bright blue (green lanes) saturates the pixel's green and red; the red lanes learn
+    // of it one lane on. A bright green (red lanes) saturates red.
+    const Bytes brightBlue = lanes.green & (Bytes)(back1 >= 128 + threshold);
+    const Bytes brightGreen = lanes.red & (Bytes)(back1 >= 176 + threshold);
+    const Bytes brightBlueOnRed = OneLaneOn(brightBefore, brightBlue);
+    Store(saturated + o, brightBlue | brightBlueOnRed | brightGreen);
+    brightBefore = brightBlue;
+  }
+}
+
+}  // namespace
+
 // pshufb places the sparks' thresholds in their lanes; without it, the same shuffle is lane by
 // lane and the frame takes some 0.2 ms longer. Defined before Filter, its caller: Clang makes
 // a function multiversioned only where no call to it came before.
@@ -1259,65 +1341,14 @@ void ScopeRenderer::Sparks() {
   // saturate, and the targets' update.
   std::uint8_t* const buffer = Buffer();
   std::uint8_t* const saturated = saturated_.data() + kPadding;
-  // Lanes whose value lies in low..low + 63.
-  auto within = [](Bytes v, std::uint8_t low) { return (Bytes)(((v - low) & 0xC0) == 0); };
-  // Source pixels 1..638 are bytes 3..1916 of the row; the last group has 10 of them.
-  constexpr int kFirst = 3, kEnd = 3 * 639;
-  constexpr int kLastGroup = kFirst + kGroup * ((kEnd - kFirst - 1) / kGroup);
   Bytes lastLanes{};
-  for (int j = 0; j < kEnd - kLastGroup; ++j) lastLanes[j] = 0xFF;
-  // Thresholds 0..63 drawn ahead, five to a draw from the source: a loud picture wants tens of
-  // thousands a frame. A group's wanted lanes take the next ones in lane order; the other lanes
-  // get copies, which decide nothing (their values lie outside the random span).
-  constexpr int kPool = 64;
-  std::uint8_t pool[kPool + kGroup] = {};
-  int next = 0, end = 0;
-  auto refill = [&] {
-    // Fewer than a group are left: they move to the front (one group load, then the store).
-    Store(pool, Load(pool + next));
-    end -= next;
-    next = 0;
-    while (end + 5 <= kPool) {
-      std::uint32_t drawn = static_cast<std::uint32_t>(Random(1 << 30));
-      for (int k = 0; k < 5; ++k, drawn >>= 6) pool[end++] = static_cast<std::uint8_t>(drawn & 63);
-    }
-  };
+  for (int j = 0; j < kSparkEnd - kSparkLastGroup; ++j) lastLanes[j] = 0xFF;
+  SparkThresholds thresholds;
+  auto draw = [this] { return static_cast<std::uint32_t>(Random(1 << 30)); };
   for (int y = 0; y <= 318; ++y) {
     const std::uint8_t* s = At(buffer, 0, y);
     std::uint8_t* target = At(buffer, 0, y + 1);
-    Bytes brightBefore{};  // the previous group's bright blues
-    for (int o = kFirst; o < kEnd; o += kGroup) {
-      const ChannelLanes& lanes = kLanes[o % 3];
-      // In a green lane the pixel's blue is one byte back; in a red lane its green is one back
-      // and its blue two.
-      const Bytes back1 = Load(s + o - 1), back2 = Load(s + o - 2);
-      if (LaneBits(back1) == 0) {
-        // No blue nor green of 128 or more: nothing needs a threshold, and only a red lane
-        // whose blue lies in the group before can saturate.
-        Store(saturated + o, OneLaneOn(brightBefore, Bytes{}));
-        brightBefore = Bytes{};
-        continue;
-      }
-      Bytes need = (lanes.green & within(back1, 128)) |
-                   (lanes.red & (Bytes)(back2 < 192) & within(back1, 176));
-      if (o == kLastGroup) need &= lastLanes;
-      // Lane j takes threshold number (wanted lanes before j), counted by prefix sums.
-      const Bytes wanted = need & 1;
-      Bytes upTo = wanted + ShiftLanesUp<1>(wanted);
-      upTo += ShiftLanesUp<2>(upTo);
-      upTo += ShiftLanesUp<4>(upTo);
-      upTo += ShiftLanesUp<8>(upTo);
-      if (end - next < kGroup) refill();
-      const Bytes thresholds = PickLanes(Load(pool + next), upTo - wanted);
-      next += upTo[kGroup - 1];
-      // A bright blue (green lanes) saturates the pixel's green and red; the red lanes learn
-      // of it one lane on. A bright green (red lanes) saturates red.
-      const Bytes brightBlue = lanes.green & (Bytes)(back1 >= 128 + thresholds);
-      const Bytes brightGreen = lanes.red & (Bytes)(back1 >= 176 + thresholds);
-      const Bytes brightBlueOnRed = OneLaneOn(brightBefore, brightBlue);
-      Store(saturated + o, brightBlue | brightBlueOnRed | brightGreen);
-      brightBefore = brightBlue;
-    }
+    SparkLanes(s, saturated, lastLanes, thresholds, draw);
     // Target t takes from source t - 1, then t + 1: blue averages, green and red average or
     // saturate.
     MapRow(target, kInnerFirst, kInnerLast, [s, saturated](Bytes t, int o, const ChannelLanes&) {

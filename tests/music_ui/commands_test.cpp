@@ -36,6 +36,7 @@
 #include "music/PlayerState.h"
 #include "music/PlaylistReader.h"
 #include "music_ui/MusicListBox.h"
+#include "music_ui/PlaylistCommands.h"
 #include "music_ui/MusicStatusBar.h"
 #include "music_ui/MusicUnit.h"
 #include "music_ui/PlaylistKeys.h"
@@ -174,13 +175,13 @@ TEST_F(PlaylistCommands, EnterPlaysTheLineWithMusicSwitchedOnAndUnpaused) {
 }
 
 TEST_F(PlaylistCommands, MovingAnEntryReordersTheLinesAndKeepsItSelected) {
-  form_->ReorderEntry(2, 0);
+  form_->Commands().ReorderEntry(2, 0);
   EXPECT_EQ(Titles(), (QStringList{"c", "a", "b", "d"}));
   EXPECT_EQ(form_->ListBox1()->SelectedEntry(), 0);
   EXPECT_EQ(form_->ListBox1()->model()->index(0, 0).data().toString(), u"c");
-  form_->ReorderEntry(0, 3);
+  form_->Commands().ReorderEntry(0, 3);
   EXPECT_EQ(Titles(), (QStringList{"a", "b", "d", "c"}));
-  form_->ReorderEntry(1, 1);
+  form_->Commands().ReorderEntry(1, 1);
   EXPECT_EQ(Titles(), (QStringList{"a", "b", "d", "c"}));
 }
 
@@ -219,8 +220,8 @@ TEST_F(PlaylistCommands, ADirectionRightAfterAKeySortsByThatKeyTheOtherWay) {
   form_->Item(QStringLiteral("MIName"))->trigger();
   form_->Item(QStringLiteral("MIDown"))->trigger();
   EXPECT_EQ(Titles(), (QStringList{"d", "c", "b", "a"}));
-  EXPECT_EQ(form_->SortType(), 2);
-  EXPECT_EQ(form_->SortDirection(), 101);
+  EXPECT_EQ(form_->Commands().SortType(), 2);
+  EXPECT_EQ(form_->Commands().SortDirection(), 101);
   EXPECT_EQ(form_->ListBox1()->SelectedEntry(), 2) << "the selected entry is found in its new place";
   form_->Item(QStringLiteral("MISize"))->trigger();
   EXPECT_EQ(Titles(), (QStringList{"d", "c", "b", "a"})) << "descending sizes";
@@ -229,14 +230,14 @@ TEST_F(PlaylistCommands, ADirectionRightAfterAKeySortsByThatKeyTheOtherWay) {
 TEST_F(PlaylistCommands, ATitleEditThatChangesNothingChangesNothing) {
   form_->ListBox1()->SelectEntry(0);
   WhenModalShows<TInputForm>(&dialogs_, [](TInputForm* input) { input->OKBtn->click(); });
-  form_->EditSelectedTitle();
+  form_->Commands().EditSelectedTitle();
   EXPECT_EQ(GetEntry(0)->S1, u"a");
   EXPECT_TRUE(GetEntry(0)->S3.isEmpty());
   WhenModalShows<TInputForm>(&dialogs_, [](TInputForm* input) {
     input->CB1->setEditText(QStringLiteral("  Новое  "));
     input->OKBtn->click();
   });
-  form_->EditSelectedTitle();
+  form_->Commands().EditSelectedTitle();
   EXPECT_EQ(GetEntry(0)->S1, u"Новое");
   EXPECT_EQ(form_->ListBox1()->model()->index(0, 0).data().toString(), u"Новое");
 }
@@ -332,11 +333,11 @@ TEST_F(PlaylistCommands, TheControlBarsRightButtonOpensTheWindowsMenu) {
 TEST_F(PlaylistCommands, ATitleEditFollowsItsEntryThroughChangesMadeDuringTheDialog) {
   form_->ListBox1()->SelectEntry(0);  // "a"
   WhenModalShows<TInputForm>(&dialogs_, [this](TInputForm* input) {
-    form_->ReorderEntry(0, 3);  // another hand moves it meanwhile
+    form_->Commands().ReorderEntry(0, 3);  // another hand moves it meanwhile
     input->CB1->setEditText(QStringLiteral("Новое"));
     input->OKBtn->click();
   });
-  form_->EditSelectedTitle();
+  form_->Commands().EditSelectedTitle();
   EXPECT_EQ(Titles(), (QStringList{"b", "c", "d", "Новое"}));
 
   form_->ListBox1()->SelectEntry(0);  // "b"
@@ -353,7 +354,7 @@ TEST_F(PlaylistCommands, ATitleEditFollowsItsEntryThroughChangesMadeDuringTheDia
     input->CB1->setEditText(QStringLiteral("Другое"));
     input->OKBtn->click();
   });
-  form_->EditSelectedTitle();
+  form_->Commands().EditSelectedTitle();
   EXPECT_EQ(Titles(), (QStringList{"x", "y"})) << "nothing written where the entry was";
 }
 
@@ -444,7 +445,7 @@ TEST_F(PlaylistCommands, TheFindBoxSelectsMatchesPlaysOnEnterAndEscClosesOnlyIt)
   form_->ListBox1()->setFocus();
   form_->ListBox1()->SelectEntry(0);
   Key(Qt::Key_F, Qt::ControlModifier);
-  QLineEdit* find = form_->FindBox();
+  QLineEdit* find = form_->Commands().FindBox();
   ASSERT_NE(find, nullptr);
   EXPECT_TRUE(find->isVisible());
   TypeText(find, QStringLiteral("КИНО"));

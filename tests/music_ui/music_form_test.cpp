@@ -20,6 +20,7 @@
 #include "music/PlayerControl.h"
 #include "music/PlayerState.h"
 #include "music_ui/ListAppearance.h"
+#include "music_ui/ListLook.h"
 #include "music_ui/MusicListBox.h"
 #include "music_ui/MusicStatusBar.h"
 #include "music_ui/MusicUnit.h"
@@ -77,7 +78,7 @@ TEST_F(MusicFormTest, LineHeightAndTextOffsetFollowTheInterval) {
   TMusicListBox* list = form->ListBox1();
   const int h = QFontMetrics(list->font()).height();
   for (int interval = 0; interval <= 2; ++interval) {
-    form->SetInterval(interval);
+    form->Look().SetInterval(interval);
     const ListItemMetrics expected = ListItemMetricsFor(h, interval);
     EXPECT_EQ(list->LineHeight(), expected.itemHeight) << interval;
     EXPECT_EQ(list->OffsetTop(), expected.textOffset) << interval;
@@ -90,7 +91,7 @@ TEST_F(MusicFormTest, AutomaticColumnsShowEveryEntryAfterThePaint) {
   Entries(25);
   auto form = Form();
   TMusicListBox* list = form->ListBox1();
-  form->SetColumns(-1);
+  form->Look().SetColumns(-1);
   // Ten rows exactly.
   list->setFixedHeight(list->LineHeight() * 10 + (list->height() - list->viewport()->height()));
   QTRY_COMPARE(list->viewport()->height(), list->LineHeight() * 10);
@@ -106,17 +107,17 @@ TEST_F(MusicFormTest, AutomaticColumnsShowEveryEntryAfterThePaint) {
   list->viewport()->repaint();
   EXPECT_EQ(list->ColumnCount(), 4);
 
-  form->SetColumns(0);
+  form->Look().SetColumns(0);
   EXPECT_EQ(list->ColumnCount(), 1);
   EXPECT_FALSE(list->isWrapping());
-  form->SetColumns(12);
+  form->Look().SetColumns(12);
   EXPECT_EQ(list->Columns(), 8) << "kept within -1..8";
 }
 
 TEST_F(MusicFormTest, TheSelectedLineIsDrawnInvertedAndOthersInTheirColours) {
   Entries(3);
   auto form = Form();
-  form->SetListScheme(7);  // black, white titles, silver numbers
+  form->Look().SetListScheme(7);  // black, white titles, silver numbers
   TMusicListBox* list = form->ListBox1();
   list->SelectEntry(0);
   QApplication::processEvents();
@@ -190,18 +191,18 @@ TEST_F(MusicFormTest, HintsNameTheEntryItsPathAndItsLength) {
 TEST_F(MusicFormTest, TwelveIndicatorClicksComeBackToTheScheme) {
   auto form = Form();
   TJOVIndicator* indicator = form->JOVIndicator1();
-  const int before = form->IndicatorCS();
+  const int before = form->Look().IndicatorCS();
   QList<int> seen;
   for (int i = 0; i < 12; ++i) {
     QTest::mouseClick(indicator, Qt::LeftButton);
-    seen.append(form->IndicatorCS());
+    seen.append(form->Look().IndicatorCS());
   }
-  EXPECT_EQ(form->IndicatorCS(), before);
+  EXPECT_EQ(form->Look().IndicatorCS(), before);
   EXPECT_EQ(seen.size(), 12);
   EXPECT_EQ(QSet<int>(seen.begin(), seen.end()).size(), 12) << "every scheme of the cycle once";
   EXPECT_EQ(BgrFromColor(indicator->BeginColor()), 0x0000FFu) << "scheme 11 came last but one";
   const QColor begin = indicator->BeginColor();
-  form->SetIndicatorScheme(10);
+  form->Look().SetIndicatorScheme(10);
   EXPECT_EQ(indicator->Modification(), 2);
   EXPECT_EQ(indicator->BeginColor(), begin) << "scheme 10 keeps the colours";
 }
@@ -218,12 +219,12 @@ TEST_F(MusicFormTest, TheLevelsOfThePeakReachTheIndicator) {
 TEST_F(MusicFormTest, TheLookIsKeptAndADamagedPlaceIsMendedOnScreen) {
   {
     auto form = Form();
-    form->SetListScheme(6);  // a wide indicator panel
-    form->SetListScheme(12);
-    form->SetFontPreset(3);
-    form->SetInterval(2);
-    form->SetColumns(4);
-    for (int i = 0; i < 5; ++i) form->AdvanceIndicatorScheme();
+    form->Look().SetListScheme(6);  // a wide indicator panel
+    form->Look().SetListScheme(12);
+    form->Look().SetFontPreset(3);
+    form->Look().SetInterval(2);
+    form->Look().SetColumns(4);
+    for (int i = 0; i < 5; ++i) form->Look().AdvanceIndicatorScheme();
     form->JOVIndicator1()->SetModification(0);
     form->close();
   }
@@ -235,7 +236,7 @@ TEST_F(MusicFormTest, TheLookIsKeptAndADamagedPlaceIsMendedOnScreen) {
   EXPECT_EQ(form->ListBox1()->Interval(), 2);
   EXPECT_EQ(form->ListBox1()->Columns(), 4);
   EXPECT_EQ(form->ListBox1()->font().pointSize(), 9);
-  EXPECT_EQ(form->IndicatorCS(), 5);
+  EXPECT_EQ(form->Look().IndicatorCS(), 5);
   EXPECT_EQ(form->JOVIndicator1()->Modification(), 0);
   EXPECT_EQ(BgrFromColor(form->JOVIndicator1()->BeginColor()), 0x800080u) << "the fifth scheme's";
   EXPECT_EQ(form->IndicatorPanel()->width(), 139) << "the panel as the sixth scheme left it";
