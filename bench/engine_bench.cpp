@@ -852,14 +852,16 @@ void MeasureGapless(const QString& folder, const QString& sink) {
       plitkon::EngineStop();
       recording.Stop();
       const std::vector<std::int16_t>& x = recording.Data();
+      // The synthesizer's note may be soft: any sound counts, as for the silence itself.
+      const auto sounds = [](std::int16_t v) { return std::abs(int(v)) >= 300; };
       size_t first = 0;
-      while (first < x.size() && !IsLoud(x[first])) ++first;
+      while (first < x.size() && !sounds(x[first])) ++first;
       size_t last = x.size();
-      while (last > first && !IsLoud(x[last - 1])) --last;
+      while (last > first && !sounds(x[last - 1])) --last;
       size_t quiet = 0;
       size_t longest = 0;
       for (size_t i = first; i < last; ++i) {
-        quiet = std::abs(int(x[i])) < 300 ? quiet + 1 : 0;
+        quiet = sounds(x[i]) ? 0 : quiet + 1;
         longest = std::max(longest, quiet);
       }
       if (!second || last - first < Samples(kCut * 1000))

@@ -100,12 +100,17 @@ void MusicEngine::ThreadTick() {
   Dispatch(command);
   AskForNextWhenEndInRing();
 
+  const PlaybackMode before = state.PlayerMode.load();
   if (justOpened_)
     justOpened_ = false;
   else
     state.PlayerMode.store(QueryMode());
 
   const PlaybackMode mode = state.PlayerMode.load();
+  // A file that ended by itself (one nothing could follow without a break): the player
+  // decides the next one now rather than at its next tick.
+  if (command == kCommandNone && before == PlaybackMode::Playing && mode == PlaybackMode::Stopped)
+    QMetaObject::invokeMethod(&player, [] { ServeRequests(); }, Qt::QueuedConnection);
   if (mode == PlaybackMode::Playing) {
     if (state.TrackLength.load() == 0) state.TrackLength.store(QueryLength());
     // After a command (a seek, a new speed, a resume) at once: the position carried on
