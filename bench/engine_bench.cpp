@@ -414,6 +414,17 @@ bool StartRecording(ClockedRecording& recording, const QString& sink) {
   return false;
 }
 
+// The engine started with its thread, and the folder loaded and played in list order, as the
+// game window does at start.
+void PlayFolderInOrder(const QString& music) {
+  plitkon::EngineStart();
+  plitkon::EngineResume();
+  Core().PlayOn = true;
+  Core().RandomOn = false;
+  Core().MusicSources = music;
+  LoadMusic(QString());
+}
+
 // ---- command latency ----
 
 void MeasureCommandLatency(const QString& folder, const QString& sink) {
@@ -600,12 +611,7 @@ void MeasureTrackChanges(const QString& folder, const QString& sink, const QStri
   if (!StartRecording(recording, sink)) return;
   plitkon::CreateFrameForm();
   Player().StartTicking(24 * 3600 * 1000);
-  plitkon::EngineStart();
-  plitkon::EngineResume();
-  Core().PlayOn = true;
-  Core().RandomOn = false;
-  Core().MusicSources = music;
-  LoadMusic(QString());
+  PlayFolderInOrder(music);
   // The media-player service under a name of its own, called by a client on a connection of
   // its own, as playerctl would.
   const QString serviceName = kMprisServiceName + QStringLiteral(".bench%1").arg(QCoreApplication::applicationPid());
@@ -839,12 +845,7 @@ void MeasureGapless(const QString& folder, const QString& sink) {
       }
       ClockedRecording recording;
       if (!StartRecording(recording, sink)) return;
-      plitkon::EngineStart();
-      plitkon::EngineResume();
-      Core().PlayOn = true;
-      Core().RandomOn = false;
-      Core().MusicSources = music;
-      LoadMusic(QString());
+      PlayFolderInOrder(music);
       const bool second = WaitFor([] { return Player().State().PlayerMode.load() == PlaybackMode::Playing; }, 5000) &&
                           WaitFor([] { return Player().State().PlayIndex == 1; }, int(kCut * 1000) + 5000);
       // The second file plays on for a while; only its start matters.
