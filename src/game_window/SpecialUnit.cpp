@@ -52,12 +52,13 @@ TSpecialDlg::TSpecialDlg(int width, int height, QWidget* parent) : QDialog(paren
   layout->setSizeConstraint(QLayout::SetFixedSize);
   MakeRoomForCaption(this);
 
-  // No keys of its own: the preview is here for its Alt rule, so that Alt does nothing in this
-  // dialog, as in every other window of the program.
+  // The dialog has no keys of its own. The preview is there only so that a press of Alt does
+  // not open a menu here, just as in the program's other windows.
   new TKeyPreview(this, [](QKeyEvent&, QObject*) { return false; });
   JOVCursorTo1 = new TJOVCursorTo(this);
   JOVCursorTo1->SetCount(TJOVCursorTo::kDefaultCount);
-  // Leaving changes nothing, so that is where the pointer is led and where it goes back to.
+  // "Закрыть" changes nothing: the pointer is led there on opening and back there after a click
+  // beside the dialog.
   attention_ = new TDialogAttention(this, staticMetaObject, JOVCursorTo1, CancelBtn, CancelBtn);
 }
 

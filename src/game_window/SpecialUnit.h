@@ -1,6 +1,7 @@
 #pragma once
-// A well size the presets do not offer. The boxes take only sizes the game can lay out, so the
-// caller can apply whatever comes back without checking it again.
+// The dialog behind "Особое": any width and height of the well between the smallest and the
+// largest the game can lay out, not only the nine sizes of the menu. The boxes refuse anything
+// else, so whoever opens the dialog applies what comes back as it is.
 
 #include <QDialog>
 
@@ -18,7 +19,7 @@ class TSpecialDlg : public QDialog {
   int FieldWidth() const;
   int FieldHeight() const;
 
-  // Open to the tests, which drive the dialog through its own controls.
+  // The two boxes and the two buttons, reachable so that a test presses them as a user would.
   QSpinBox* SpinEdit1;
   QSpinBox* SpinEdit2;
   QPushButton* OKBtn;
