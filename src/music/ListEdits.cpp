@@ -12,7 +12,6 @@
 #include "music/MP3Info.h"
 #include "music/MusicList.h"
 #include "music/MusicPlayer.h"
-#include "music/PlayerControl.h"
 #include "music/PlayerCore.h"
 #include "music/PlayerState.h"
 #include "music/TagInfo.h"
@@ -124,7 +123,6 @@ int AddFile(const QString& path) {
 }
 
 void AddChosenFiles(const QStringList& paths, bool replace) {
-  DropOfferedTrack();
   if (replace)
     ClearList();
   else
@@ -141,7 +139,6 @@ void SortMusicList(int key, int direction) {
   const int count = MusicCount();
   if (count < 2)
     return;
-  DropOfferedTrack();
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);
   const bool down = direction == kSortDown;
@@ -174,7 +171,6 @@ bool MoveEntry(int from, int to) {
   const int count = MusicCount();
   if (from < 0 || to < 0 || from >= count || to >= count || from == to)
     return false;
-  DropOfferedTrack();
   auto moved = std::move(state.MusicList[static_cast<size_t>(from)]);
   state.MusicList.erase(state.MusicList.begin() + from);
   state.MusicList.insert(state.MusicList.begin() + to, std::move(moved));
@@ -193,7 +189,6 @@ bool MoveEntry(int from, int to) {
 bool DeleteEntry(int index) {
   if (index < 0 || index >= MusicCount())
     return false;
-  DropOfferedTrack();
   EditStep step;
   step.kind = EditStep::Kind::Delete;
   step.from = index;
@@ -265,7 +260,6 @@ bool UndoListEdit() {
   }
   EditStep step = std::move(LastStep());
   LastStep() = {};
-  DropOfferedTrack();
   switch (step.kind) {
     case EditStep::Kind::Move: {
       auto moved = std::move(state.MusicList[static_cast<size_t>(step.to)]);

@@ -19,6 +19,10 @@ TMusicPlayer* gPlayer = nullptr;
 TMusicPlayer::TMusicPlayer() : tick_(new QTimer(this)) {
   tick_->setObjectName(QStringLiteral("TimerTime"));
   connect(tick_, &QTimer::timeout, this, [] { PlayerTick(); });
+  // A next file chosen for gapless playback was chosen from the list as it stood: whatever
+  // changes the list takes it back (unless it is already heard).
+  connect(this, &TMusicPlayer::ListEdited, this, [] { DropOfferedTrack(); });
+  connect(this, &TMusicPlayer::ListLoaded, this, [] { DropOfferedTrack(); });
   // Two players would split the list and the commands between them; the playback thread could
   // not tell which one it serves.
   if (gPlayer) {

@@ -98,7 +98,6 @@ void LoadMusicItems(QStringList items, const QString& selectPath, bool adding,
   TMusicPlayer& player = Player();
   TPlayerData& state = Core(player);
   if (!state.ListIdle) return;
-  DropOfferedTrack();
   state.ListIdle = false;
   const bool wasEmpty = MusicCount() == 0;
   const PlaybackMode mode = state.PlayerMode.load();

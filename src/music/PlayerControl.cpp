@@ -41,18 +41,50 @@ void SelectPlayIndex() { emit Player().TrackStarted(Core().PlayIndex); }
 // requests given outside that time wait for it.
 bool PlayerRuns() { return Player().Ticking(); }
 
-// Walks the play order one step (backwards for "previous"), wrapping at both ends.
+// One step of the play order from OrderPos (backwards for "previous"), wrapping at both ends:
+// the new position and the entry it names.
+struct OrderStep {
+  int pos;
+  int index;
+};
+OrderStep StepFrom(const TPlayerData& state, bool backwards) {
+  const int count = MusicCount();
+  int pos = 0;
+  if (backwards)
+    pos = state.OrderPos < 1 ? count - 1 : state.OrderPos - 1;
+  else
+    pos = state.OrderPos >= count - 1 ? 0 : state.OrderPos + 1;
+  const bool random = state.RandomOn && pos >= 0 && pos < static_cast<int>(state.RandomOrder.size());
+  return {pos, random ? state.RandomOrder[static_cast<size_t>(pos)] : pos};
+}
+
+// Walks the play order one step (backwards for "previous").
 void StepOrder() {
   TPlayerData& state = Core();
-  const int count = MusicCount();
-  if (state.PreviousRequested)
-    state.OrderPos = state.OrderPos < 1 ? count - 1 : state.OrderPos - 1;
+  const OrderStep step = StepFrom(state, state.PreviousRequested);
+  state.OrderPos = step.pos;
+  state.PlayIndex = step.index;
+}
+
+// PlayIndex := index, and the play order goes on from there.
+void PlaceInOrder(TPlayerData& state, int index) {
+  state.PlayIndex = index;
+  if (state.RandomOn)
+    SetOrderPosOf(index);
   else
-    state.OrderPos = state.OrderPos >= count - 1 ? 0 : state.OrderPos + 1;
-  const bool random = state.RandomOn && state.OrderPos >= 0 &&
-                      state.OrderPos < static_cast<int>(state.RandomOrder.size());
-  state.PlayIndex =
-      random ? state.RandomOrder[static_cast<size_t>(state.OrderPos)] : state.OrderPos;
+    state.OrderPos = index;
+}
+
+// The entry at index is the current track from now on: the playback thread's file, the caption.
+// A next file chosen for the one before is stale from here.
+void BecomeCurrent(TMusicPlayer& player, int index, const FList& entry) {
+  TPlayerData& state = Core(player);
+  SetCurrentFile(entry.S2, index);
+  ++state.TrackGeneration;
+  state.NextOffered = false;
+  state.TrackCaption = CaptionOf(index, entry);
+  emit player.CaptionChanged(state.TrackCaption);
+  state.FailedFile.clear();
 }
 
 }  // namespace
@@ -116,10 +148,7 @@ void RandomToggle() {
   TPlayerData& state = Core(player);
   DropOfferedTrack();
   state.RandomOn = !state.RandomOn;
-  if (state.RandomOn)
-    SetOrderPosOf(state.PlayIndex);
-  else
-    state.OrderPos = state.PlayIndex;
+  PlaceInOrder(state, state.PlayIndex);
   emit player.StateChanged();
 }
 
@@ -150,14 +179,8 @@ void StartTrack() {
   TPlayerData& state = Core(player);
   if (MusicCount() > 0) {
     if (state.PlayIndex < 0 || state.PlayIndex >= MusicCount()) state.PlayIndex = 0;
-    const FList* entry = GetEntry(state.PlayIndex);
-    SetCurrentFile(entry->S2, state.PlayIndex);
-    ++state.TrackGeneration;
-    state.NextOffered = false;
+    BecomeCurrent(player, state.PlayIndex, *GetEntry(state.PlayIndex));
     PostPlayerCommand(kCommandOpen);
-    state.TrackCaption = CaptionOf(state.PlayIndex, *entry);
-    emit player.CaptionChanged(state.TrackCaption);
-    state.FailedFile.clear();
   }
   state.SuppressAdvance = false;
 }
@@ -220,11 +243,7 @@ void DecideSteps(TMusicPlayer& player) {
       if (state.RequestedIndex == state.PlayIndex && IsPlayingNow(state.RequestedIndex)) {
         state.SuppressAdvance = false;
       } else {
-        state.PlayIndex = state.RequestedIndex;
-        if (state.RandomOn)
-          SetOrderPosOf(state.PlayIndex);
-        else
-          state.OrderPos = state.PlayIndex;
+        PlaceInOrder(state, state.RequestedIndex);
         StartTrack();
         SelectPlayIndex();
       }
@@ -284,14 +303,11 @@ void OfferNextTrack() {
   if (!PlayerRuns() || !state.PlayOn || !state.ListIdle || state.NextRequested || state.PreviousRequested ||
       state.IndexRequested || state.SuppressAdvance || !IsCurrentFile(state.PlayIndex))
     return;
-  // The step the end would take (StepOrder), without taking it: the end of the list wraps.
-  const int count = MusicCount();
-  const int pos = state.OrderPos >= count - 1 ? 0 : state.OrderPos + 1;
-  const bool random = state.RandomOn && pos < static_cast<int>(state.RandomOrder.size());
-  const int index = random ? state.RandomOrder[static_cast<size_t>(pos)] : pos;
+  // The step the end would take, without taking it: the end of the list wraps.
+  const int index = StepFrom(state, false).index;
   const FList* entry = GetEntry(index);
   if (!entry) return;
-  SetNextFile(TQueuedTrack{entry->S2, index, state.TrackGeneration});
+  SetNextFile(TQueuedTrack{entry->S2, entry, index, state.TrackGeneration});
   state.NextOffered = true;
   PostPlayerCommand(kCommandSpliceNext);
 }
@@ -301,28 +317,12 @@ void NextTrackHeard(const TQueuedTrack& track) {
   TPlayerData& state = Core(player);
   if (track.generation != state.TrackGeneration) return;
   // The list may have changed since the offer (a drop that came too late): the entry is found
-  // by its file.
-  int index = track.index;
-  const FList* entry = GetEntry(index);
-  if (!entry || entry->S2 != track.path) {
-    index = -1;
-    for (int i = 0; i < MusicCount() && index < 0; ++i)
-      if (GetEntry(i)->S2 == track.path) index = i;
-    if (index < 0) return;
-    entry = GetEntry(index);
-  }
-  state.PlayIndex = index;
-  if (state.RandomOn)
-    SetOrderPosOf(index);
-  else
-    state.OrderPos = index;
-  SetCurrentFile(entry->S2, index);
-  ++state.TrackGeneration;
-  state.NextOffered = false;
+  // where it stands now.
+  const int index = IndexOfEntry(track.entry, track.path);
+  if (index < 0) return;
+  PlaceInOrder(state, index);
+  BecomeCurrent(player, index, *GetEntry(index));
   state.SuppressAdvance = false;
-  state.FailedFile.clear();
-  state.TrackCaption = CaptionOf(index, *entry);
-  emit player.CaptionChanged(state.TrackCaption);
   SelectPlayIndex();
 }
 

@@ -71,7 +71,7 @@ void OfferNextTrack();
 void NextTrackHeard(const TQueuedTrack& track);
 // Something the next step depends on changed (the order, the list, the speed): a file offered
 // is taken out again unless it is already being heard, and the current one ends as it would
-// have without it.
+// have without it. The player calls it on every ListEdited and ListLoaded.
 void DropOfferedTrack();
 // Back to the state of a fresh engine start (the menu state is the settings' business).
 void ResetPlayerControl();

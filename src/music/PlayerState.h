@@ -39,10 +39,12 @@ enum : int {
 
 // The file that follows the current one in the play order, as the player chose it when the
 // playback thread said the end was near; handed back once its first frame is heard.
+struct FList;
 struct TQueuedTrack {
   QString path;
-  int index = -1;       // in the music list when chosen
-  int generation = 0;   // the player's TrackGeneration when chosen: stale once another starts
+  const FList* entry = nullptr;  // the entry chosen, found again by address (IndexOfEntry)
+  int index = -1;                // in the music list when chosen
+  int generation = 0;            // the player's TrackGeneration then: stale once another starts
 };
 
 // What the open file does (PlayerMode). The numbers are those of the MIDI layer's modes

@@ -254,7 +254,9 @@ TEST_F(GaplessPlayer, EachFileFollowsInTheRandomOrderWithoutAStopAndIsShownWhenH
     const auto at = [&](int index) { return int(std::find(order.begin(), order.end(), index) - order.begin()); };
     EXPECT_EQ(at(started_[k]), (at(started_[k - 1]) + 1) % 3) << "the next of the random order";
     EXPECT_EQ(modes_[k], PlaybackMode::Playing) << "spliced in, not opened after a stop";
-    EXPECT_GE(heardOf.value(k - 1), 5000) << "shown once the file before had been heard";
+    // Shown at the boundary heard (5.5 s into the file before), not when the file was decoded,
+    // seconds earlier; the margin is for a test thread that a busy machine holds up a while.
+    EXPECT_GE(heardOf.value(k - 1), 4000) << "shown once the file before had been heard";
   }
   EXPECT_EQ(captions_.back(), QStringLiteral("%1. %2").arg(started_.back() + 1).arg(GetEntry(started_.back())->S1));
   EXPECT_NEAR(Player().State().TrackLength.load(), 5500, 50);

@@ -505,7 +505,8 @@ TEST_F(StreamTest, ASplicedFileIsTheCurrentOneOnceItsFirstFrameIsHeardAndCanBeTa
     EXPECT_GE(stream.OutputBuffer()->HeardFrames(), std::uint64_t(5 * 44100));
     EXPECT_TRUE(stream.BufferPlaying()) << "the output never stopped";
     EXPECT_EQ(stream.StreamLengthMs(), 3000);
-    EXPECT_LT(stream.PositionFromCursor(stream.PlayCursor()), 1000);
+    // A position in the second file (the first would be at its end, 5 s).
+    EXPECT_LT(stream.PositionFromCursor(stream.PlayCursor()), 2500);
     EXPECT_FALSE(stream.NextSpliced());
   }
   {
